@@ -90,11 +90,28 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
       path_(seed, universe_, clock_),
       trades_(size_t(universe_.size()), [this](int index) { return isWatched(index); }),
       news_(seed, universe_, clock_),
-      due_(size_t(universe_.size()))
+      due_(size_t(universe_.size())),
+      remaker_(remakerEngine())
 {
     fitListing();
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     lastSecond_ = clock_.secondOfDay();
+}
+
+StreamRemaker::Engine MarketEngine::remakerEngine()
+{
+    return {universe_, clock_, states_, watchCount_, gridFrom_, trades_, remake_, untold_.telling(), drawAtUs_,
+            [this](int index) { init(index); },
+            [this](int index) { catchUp(index); },
+            [this](int index, int64_t to, int64_t& updates) { return gridTo(index, to, updates); },
+            [this](int index, int64_t t, int64_t& updates) { gridStep(index, t, updates); },
+            [this](int index, int64_t after, int64_t until, int lot) { return owedOnGrid(index, after, until, lot); },
+            [this](int index, int64_t t) { return grid_.before(symbolKey(index), t); },
+            [this](int index) {
+                if (listener_)
+                    listener_->onRemakeEnded(index);
+            },
+            [this] { due_.markStale(); }};
 }
 
 Universe::StrikeCentre MarketEngine::strikeCentre() const
@@ -110,8 +127,8 @@ void MarketEngine::fitListing()
     watchCount_.resize(n, 0);
     watchedAt_.resize(n, -1);
     gridFrom_.resize(n, -1);
-    streamTold_.resize(n, 0);
-    untold_.resize(n, 0);
+    starts_.grow(n);
+    untold_.grow(n);
     trades_.grow(n);
     due_.grow(n);
     keys_.reserve(n);
@@ -135,7 +152,7 @@ const QuoteState& MarketEngine::quoteUpToNow(int index)
 {
     // Streamed by an earlier run and not yet made again: made as it was
     // served, in turns; until then it stands where the making has it.
-    if (remake_.dueOnLook(index) && watchCount_[size_t(index)] == 0 && beginRemake(index))
+    if (remake_.dueOnLook(index) && watchCount_[size_t(index)] == 0 && remaker_.begin(index))
         remake_.enqueue(index);
     QuoteState& s = states_[size_t(index)];
     if (!s.ready)
@@ -384,14 +401,14 @@ TickRecord MarketEngine::tradeMadeBefore(int index, int64_t us)
     // One on its grid may stand short of us (nobody watches it, or its
     // turn in a burst comes later): its points before us are made first,
     // as a restart has them; so is an underlying made again in step with
-    // its options, for an option's minutes before it joined (remakeGroupTo).
-    const bool stepped = remakeAwaited(index) < 0 || index == groupStepped_;
+    // its options, for an option's minutes before it joined (StreamRemaker::groupTo).
+    const bool stepped = remakeAwaited(index) < 0 || index == remaker_.stepped();
     if (gridFrom_[size_t(index)] >= 0 && stepped && b.made.gridAt < us - 1) {
         constexpr int64_t kAll = std::numeric_limits<int64_t>::max();
         int64_t all = kAll;
         gridTo(index, us - 1, all);
-        if (index == groupStepped_ && groupUpdates_)
-            *groupUpdates_ -= kAll - all;
+        if (index == remaker_.stepped())
+            remaker_.countSteps(kAll - all);
     }
     // Its newest trade, when before us, is the one: kept or given up to the bound.
     if (b.printedToday && b.tradeTimeUs < us)
@@ -531,82 +548,17 @@ void MarketEngine::resumeSession(int64_t fromUs, std::vector<std::pair<int64_t, 
     if (!gridStarts) {
         // A note that kept no starts: everything streamed from where the runs began.
         gridFrom_.assign(states_.size(), fromUs);
-        earliestStreamUs_ = fromUs;
+        starts_.keepAll(fromUs);
         return;
     }
     for (const auto& [symbol, us] : *gridStarts) {
         const int index = universe_.find(symbol);
         if (index < 0 || us < 0 || us > int64_t(kPostSecond) * kSecondUs)
             continue; // a symbol this run does not list
-        if (earliestStreamUs_ < 0 || us < earliestStreamUs_)
-            earliestStreamUs_ = us;
         gridFrom_[size_t(index)] = us;
         remake_.markDue(index);
-        streamTold_[size_t(index)] = 1;
+        starts_.keep(index, us);
     }
-}
-
-bool MarketEngine::beginRemake(int index)
-{
-    const FlagScope quiet(tellPrints_, false); // made as served before: nothing of it is new
-    const Instrument& in = universe_.at(index);
-    // An option streamed on an underlying not yet made again is made in
-    // the underlying's group, in step with it.
-    if (in.kind == InstrumentKind::Option && in.underlying >= 0 && gridFrom_[size_t(index)] >= 0 &&
-        remake_.due(in.underlying) && beginRemake(in.underlying) && remaking(index))
-        return true;
-    remake_.setMade(index);
-    due_.markStale(); // what is quoted on it waits for it from now
-    const InstrumentKind kind = in.kind;
-    // Funds print no trades: they go on as a start makes them; so does
-    // what no run streamed.
-    if ((kind != InstrumentKind::Equity && kind != InstrumentKind::Future && kind != InstrumentKind::Spread &&
-         kind != InstrumentKind::Option && kind != InstrumentKind::Index && kind != InstrumentKind::Regional) ||
-        !clock_.tradingDay() || gridFrom_[size_t(index)] < 0)
-        return false;
-    // A spread's legs are made whole first: their trades of the day are
-    // what it traded at.
-    for (const int leg : {in.nearLeg, in.farLeg})
-        if (leg >= 0)
-            remakeStream(leg);
-    const int64_t now = clock_.timeOfDayUs();
-    restartRemake(index, now - now % kSecondUs);
-    remake_.setRemaking(index);
-    // The options earlier runs streamed on it: they begin as it gets to
-    // where each joined its grid.
-    std::vector<SessionRemake::Member> members;
-    for (const int o : in.options)
-        if (remake_.due(o) && gridFrom_[size_t(o)] >= 0) {
-            remake_.setRemaking(o);
-            members.push_back({o});
-        }
-    if (!members.empty())
-        remake_.setGroup(index, std::move(members));
-    return true;
-}
-
-void MarketEngine::restartRemake(int index, int64_t to)
-{
-    const int64_t now = clock_.timeOfDayUs();
-    const int64_t joined = gridFrom_[size_t(index)];
-    const int64_t from = std::min(joined, to);
-    QuoteState& s = states_[size_t(index)];
-    if (s.ready) { // looked at already, unwatched, with a print a minute: made again
-        trades_.clear(index);
-        s = QuoteState();
-    }
-    // Counted as watched meanwhile, so its trades are not the first to give way.
-    ++watchCount_[size_t(index)];
-    clock_.setTimeOfDayUs(from);
-    init(index);
-    if (remake_.afresh(index))
-        s.tickId = remake_.afreshIdBase(); // its grid was cut: other trades, under ids never served
-    gridFrom_[size_t(index)] = -1; // a print a minute until it joined its grid
-    catchUp(index);
-    gridFrom_[size_t(index)] = joined;
-    s.made.gridAt = from;
-    clock_.setTimeOfDayUs(now);
-    --watchCount_[size_t(index)];
 }
 
 bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
@@ -659,156 +611,8 @@ void MarketEngine::gridStep(int index, int64_t t, int64_t& updates)
     advance(index);
     states_[size_t(index)].made.gridAt = t;
     --updates;
-    if (untold_[size_t(index)] & kUntold)
+    if (untold_.untold(index))
         tellUpdate(index); // with the touch it printed at
-}
-
-bool MarketEngine::goOnRemaking(int index, int64_t& updates)
-{
-    // A member's turn goes on with its whole group: no option runs the
-    // underlying ahead of the others.
-    if (const int leader = remake_.leaderOf(index); leader >= 0)
-        return goOnRemaking(leader, updates);
-    // Up to the clock's whole second, wherever it stands when this goes on.
-    const int64_t now = clock_.timeOfDayUs();
-    const int64_t to = now - now % kSecondUs;
-    const std::vector<SessionRemake::Member>* members = remake_.membersOf(index);
-    const bool done = members ? remakeGroupTo(index, to, updates) : gridTo(index, to, updates);
-    if (done) {
-        std::vector<int> ended = {index};
-        if (members)
-            for (const SessionRemake::Member& m : *members)
-                ended.push_back(m.index);
-        remake_.endGroup(index);
-        // All made before any is told: a listener may look at the others.
-        for (const int i : ended) {
-            states_[size_t(i)].made.movedUs = to;
-            remake_.setMade(i);
-        }
-        if (listener_)
-            for (const int i : ended)
-                listener_->onRemakeEnded(i);
-    }
-    return done;
-}
-
-bool MarketEngine::remakeGroupTo(int leader, int64_t to, int64_t& updates)
-{
-    const FlagScope quiet(tellPrints_, false);
-    std::vector<SessionRemake::Member>& members = *remake_.membersOf(leader);
-    const int wasStepped = std::exchange(groupStepped_, leader);
-    int64_t* const wasUpdates = std::exchange(groupUpdates_, &updates);
-    const int64_t now = clock_.timeOfDayUs();
-    const int64_t drawAt = std::exchange(drawAtUs_, -1);
-    bool membersDone = false;
-    while (updates > 0) {
-        // The member whose next point comes first; one not begun yet comes
-        // at the time it joined its grid.
-        SessionRemake::Member* next = nullptr;
-        int64_t nextAt = std::numeric_limits<int64_t>::max();
-        for (SessionRemake::Member& m : members) {
-            const int64_t at = m.begun ? nextGroupPoint(m, to) : std::min(gridFrom_[size_t(m.index)], to);
-            if (at >= 0 && at < nextAt) {
-                next = &m;
-                nextAt = at;
-            }
-        }
-        if (!next) {
-            membersDone = true;
-            break;
-        }
-        if (!next->begun) {
-            next->begun = true;
-            clock_.setTimeOfDayUs(now);
-            restartRemake(next->index, to); // its minutes before it joined read the underlying made to there
-            continue;
-        }
-        // The underlying up to just before it, within the turn, then its read finds it there.
-        if (!gridTo(leader, nextAt - 1, updates) || updates <= 0)
-            break;
-        gridStep(next->index, nextAt, updates);
-        if (nextAt == next->owed)
-            next->lookedTo = -1; // past the point that prints: look for the next
-    }
-    clock_.setTimeOfDayUs(now);
-    drawAtUs_ = drawAt;
-    groupStepped_ = wasStepped;
-    groupUpdates_ = wasUpdates;
-    return membersDone && gridTo(leader, to, updates);
-}
-
-int64_t MarketEngine::nextGroupPoint(SessionRemake::Member& m, int64_t to)
-{
-    // As gridTo makes them: the point before the next that prints (it
-    // sets the touch), then that one. The one before prints nothing, so
-    // the one found stays its next until it is made.
-    QuoteState& s = states_[size_t(m.index)];
-    if (m.lookedTo < 0 || (m.owed < 0 && m.lookedTo < to) || m.owed > to || (m.owed >= 0 && m.owed <= s.made.gridAt)) {
-        m.owed = owedOnGrid(m.index, s.made.gridAt, to, 1);
-        m.lookedTo = to;
-    }
-    const int64_t before = grid_.before(symbolKey(m.index), m.owed < 0 ? to + 1 : m.owed);
-    if (before > s.made.gridAt)
-        return before;
-    if (m.owed < 0)
-        s.made.gridAt = std::max(s.made.gridAt, to);
-    return m.owed;
-}
-
-void MarketEngine::giveUpRemake(int index)
-{
-    // The clock brings it on from where the making stopped, and a new
-    // watch makes it again whole.
-    const int leader = remake_.leaderOf(index) >= 0 ? remake_.leaderOf(index) : index;
-    std::vector<int> given = {leader};
-    std::vector<char> begun = {1};
-    if (const std::vector<SessionRemake::Member>* members = remake_.membersOf(leader)) {
-        for (const SessionRemake::Member& m : *members) {
-            if (watchCount_[size_t(m.index)] > 0 && m.index != index)
-                return; // made on with its group for the one watched
-            given.push_back(m.index);
-            begun.push_back(m.begun);
-        }
-        if (watchCount_[size_t(leader)] > 0 && leader != index)
-            return;
-    }
-    remake_.endGroup(leader);
-    for (size_t k = 0; k < given.size(); ++k) {
-        remake_.setDue(given[k]);
-        if (begun[k]) {
-            const int64_t at = std::max<int64_t>(0, states_[size_t(given[k])].made.gridAt);
-            states_[size_t(given[k])].made.movedUs = at - at % kSecondUs;
-        }
-    }
-    if (listener_)
-        for (const int i : given)
-            listener_->onRemakeEnded(i); // what is quoted on it waits no more
-}
-
-int MarketEngine::remakeAwaited(int index) const
-{
-    if (remaking(index))
-        return index;
-    const Instrument& in = universe_.at(index);
-    if (in.kind == InstrumentKind::Option && in.underlying >= 0 && remaking(in.underlying))
-        return in.underlying;
-    for (const int leg : {in.nearLeg, in.farLeg})
-        if (leg >= 0 && remaking(leg))
-            return leg;
-    return -1;
-}
-
-void MarketEngine::remakeStream(int index)
-{
-    if (!remake_.active() || remake_.made(index))
-        return;
-    if (remake_.due(index) && !beginRemake(index))
-        return;
-    ++watchCount_[size_t(index)];
-    int64_t all = std::numeric_limits<int64_t>::max();
-    goOnRemaking(index, all);
-    if (--watchCount_[size_t(index)] == 0)
-        trades_.listUnwatched(index);
 }
 
 void MarketEngine::catchUp(int index)
@@ -949,7 +753,7 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 
 void MarketEngine::printTrade(int index, const Print& p)
 {
-    if (untold_[size_t(index)] & kUntold)
+    if (untold_.untold(index))
         tellUpdate(index); // the print before this one first, under its own id
     QuoteState& s = states_[size_t(index)];
     s.tick = p.px > s.last ? 173 : p.px < s.last ? 175 : 183;
@@ -970,12 +774,8 @@ void MarketEngine::printTrade(int index, const Print& p)
     s.tickId = universe_.at(index).kind == InstrumentKind::Index ? indexTickId(s.tickId, p.at) : s.tickId + 1;
     recordTrade(index);
     // An index's value is no trade: a burst of them may be told as its last.
-    if (tellPrints_ && universe_.at(index).kind != InstrumentKind::Index && isWatched(index) && !remaking(index)) {
-        char& untold = untold_[size_t(index)];
-        if (!(untold & kListed))
-            untoldList_.push_back(index);
-        untold = kUntold | kListed;
-    }
+    if (untold_.isTelling() && universe_.at(index).kind != InstrumentKind::Index && isWatched(index) && !remaking(index))
+        untold_.printed(index);
 }
 
 void MarketEngine::recordTrade(int index)
@@ -1162,7 +962,7 @@ void MarketEngine::joinGrid(int index)
             joinGrid(leg);
     gridFrom_[size_t(index)] = s.made.movedUs;
     s.made.gridAt = s.made.movedUs;
-    tellStream(index, s.made.movedUs);
+    starts_.tell(index, s.made.movedUs);
     // Its prints a minute stop at the minute: the grid makes the rest of
     // it up to the clock's second now, as a restart makes it, unannounced.
     const int64_t now = clock_.timeOfDayUs();
@@ -1173,23 +973,13 @@ void MarketEngine::joinGrid(int index)
     }
 }
 
-void MarketEngine::tellStream(int index, int64_t fromUs)
-{
-    if (!streamTold_[size_t(index)]) {
-        streamTold_[size_t(index)] = 1;
-        newGridStarts_.emplace_back(index, fromUs);
-        if (earliestStreamUs_ < 0 || fromUs < earliestStreamUs_)
-            earliestStreamUs_ = fromUs;
-    }
-}
-
 std::vector<std::pair<std::string, int64_t>> MarketEngine::takeGridStarts()
 {
+    const std::vector<std::pair<int, int64_t>> fresh = starts_.take();
     std::vector<std::pair<std::string, int64_t>> out;
-    out.reserve(newGridStarts_.size());
-    for (const auto& [index, us] : newGridStarts_)
+    out.reserve(fresh.size());
+    for (const auto& [index, us] : fresh)
         out.emplace_back(universe_.at(index).symbol, us);
-    newGridStarts_.clear();
     return out;
 }
 
@@ -1271,24 +1061,17 @@ int MarketEngine::streamTo(int64_t nowUs)
     return reported;
 }
 
-MarketEngine::PrintsTold::PrintsTold(MarketEngine& e) : engine_(e), telling_(e.tellPrints_, true) {}
+MarketEngine::PrintsTold::PrintsTold(MarketEngine& e) : engine_(e), telling_(e.untold_.telling(), true) {}
 
 MarketEngine::PrintsTold::~PrintsTold()
 {
     // Those printed last, as what another is quoted on, and not told since.
-    while (!engine_.untoldList_.empty()) {
-        const int index = engine_.untoldList_.back();
-        engine_.untoldList_.pop_back();
-        char& untold = engine_.untold_[size_t(index)];
-        untold &= char(~kListed); // one printed again while it is told is listed again
-        if (untold & kUntold)
-            engine_.tellUpdate(index);
-    }
+    engine_.untold_.tellRest([this](int index) { engine_.tellUpdate(index); });
 }
 
 void MarketEngine::tellUpdate(int index)
 {
-    untold_[size_t(index)] &= char(~kUntold);
+    untold_.told(index);
     if (listener_)
         listener_->onUpdate(index);
 }
@@ -1305,7 +1088,7 @@ void MarketEngine::watch(int index)
     if (index < 0 || index >= universe_.size())
         return;
     // Made again in turns between the clients' requests: it streams once made.
-    if (watchCount_[size_t(index)] == 0 && remake_.dueOnWatch(index) && beginRemake(index))
+    if (watchCount_[size_t(index)] == 0 && remake_.dueOnWatch(index) && remaker_.begin(index))
         remake_.enqueue(index);
     // Its updates go on from where the clock has it. One never looked at is
     // made where it first moves, unless the session has run on since the open.
@@ -1328,7 +1111,7 @@ void MarketEngine::unwatch(int index)
         restGrid(index);
         const int64_t now = clock_.timeOfDayUs();
         if (remaking(index)) {
-            giveUpRemake(index);
+            remaker_.giveUp(index);
         } else {
             states_[size_t(index)].made.movedUs = now - now % kSecondUs; // from here the clock moves it
         }
@@ -1372,11 +1155,11 @@ int MarketEngine::runUpdates(int n)
         const int index = watched_[cursor_ - 1];
         if (remakeAwaited(index) >= 0)
             continue;
-        if (!streamTold_[size_t(index)] && gridFrom_[size_t(index)] < 0) {
+        if (!starts_.told(index) && gridFrom_[size_t(index)] < 0) {
             // Streamed off any grid, as fast as clients read: a restart
             // makes it again from here at the pace noted for that.
             const int64_t now = clock_.timeOfDayUs();
-            tellStream(index, now - now % kSecondUs);
+            starts_.tell(index, now - now % kSecondUs);
         }
         if (gridFrom_[size_t(index)] >= 0) // its grid goes on from here, not back
             states_[size_t(index)].made.gridAt = std::max(states_[size_t(index)].made.gridAt, clock_.timeOfDayUs());
@@ -1435,11 +1218,8 @@ bool MarketEngine::startSession(const SessionClock& start)
     followed_.clear();
     remake_.clear();
     gridFrom_.assign(states_.size(), -1);
-    streamTold_.assign(states_.size(), 0);
-    untold_.assign(states_.size(), 0);
-    untoldList_.clear();
-    newGridStarts_.clear();
-    earliestStreamUs_ = -1;
+    starts_.clear(states_.size());
+    untold_.clear(states_.size());
     grid_.clear();
     due_.clear();
     lastSecond_ = clock_.secondOfDay();

@@ -12,8 +12,11 @@
 #include "nyrolink/sessionremake.h"
 #include "nyrolink/sessiontrades.h"
 #include "nyrolink/streamgrid.h"
+#include "nyrolink/streamremaker.h"
+#include "nyrolink/streamstarts.h"
 #include "nyrolink/tickhistory.h"
 #include "nyrolink/universe.h"
+#include "nyrolink/untoldprints.h"
 
 #include <cstdint>
 #include <functional>
@@ -94,6 +97,9 @@ public:
 class MarketEngine {
 public:
     MarketEngine(uint64_t seed, const SessionClock& start, int minSymbols = 0);
+    // Its parts hold references into it.
+    MarketEngine(const MarketEngine&) = delete;
+    MarketEngine& operator=(const MarketEngine&) = delete;
 
     const Universe& universe() const { return universe_; }
     // Brings the instrument up to the clock (one nobody watches moves to now)
@@ -115,13 +121,13 @@ public:
     // What the instrument waits for before it streams or is shown: itself
     // while it is made, or the instrument an option or a regional listing
     // is quoted on while that one is; -1 when nothing.
-    int remakeAwaited(int index) const;
+    int remakeAwaited(int index) const { return remaker_.awaited(index); }
     // Goes on making them, oldest watch first, for about `updates` updates;
     // true while some remain. However it is cut, an instrument ends as if
     // made in one go at the clock's second where it ends.
     bool remakeSome(int updates)
     {
-        return remake_.takeTurns(updates, [this](int index, int64_t& left) { return goOnRemaking(index, left); });
+        return remake_.takeTurns(updates, [this](int index, int64_t& left) { return remaker_.goOn(index, left); });
     }
     bool remakePending() const { return remake_.pending(); }
     // Puts the instrument first in line.
@@ -156,7 +162,7 @@ public:
     // The earliest time an instrument streamed from, this run or one it
     // goes on from (-1: none): the paces from then on are what a restart
     // needs to make them again.
-    int64_t earliestStreamed() const { return earliestStreamUs_; }
+    int64_t earliestStreamed() const { return starts_.earliest(); }
     // After resumeSession: the paces of the day were cut (`cuts` times, up to
     // cutUs), so what streamed before cutUs cannot be made again as it was
     // served. Those instruments are made afresh on the paces kept, under
@@ -188,7 +194,7 @@ public:
     // the oldest trades go, a block at a time.
     const TickHistory& tradesUpToNow(int index)
     {
-        remakeStream(index);
+        remaker_.remakeStream(index);
         quoteUpToNow(index);
         return trades_.of(index);
     }
@@ -325,7 +331,6 @@ private:
     FeedRandom updateRandom(int index, int64_t us);
     // Joins the grid: brought up to now a print a minute first.
     void joinGrid(int index);
-    void tellStream(int index, int64_t fromUs);
     // Makes its grid up to `to` as streaming would have: only the points
     // that print, each with the one before it that set the touch, at most
     // about `updates` (counted down); true when it reached `to`.
@@ -335,30 +340,6 @@ private:
     // The first grid point after `after`, not after `until`, at which the
     // path owes a lot; -1 when none. Leaves the instrument's own path as it was.
     int64_t owedOnGrid(int index, int64_t after, int64_t until, int lot);
-    // The whole making again of one instrument (or what is left of it), at once.
-    void remakeStream(int index);
-    // Resets it to where the earlier runs began to stream; false when it
-    // needs nothing more (it prints no trades of its own).
-    bool beginRemake(int index);
-    // Resets it to where it joined its grid (not after `to`), made a print
-    // a minute up to there.
-    void restartRemake(int index, int64_t to);
-    // At most `updates` more of it (counted down); true when it is made.
-    bool goOnRemaking(int index, int64_t& updates);
-    // A group (SessionRemake::setGroup) made in time order up to `to`: each
-    // option's point is made with its underlying made to just before it,
-    // as the live stream had them, so an option reads the underlying's
-    // newest trade, whatever the history bound kept. The underlying's
-    // points are counted in `updates` too. True when all reached `to`.
-    bool remakeGroupTo(int leader, int64_t to, int64_t& updates);
-    // A member's next point to make up to `to`, as gridTo makes them; -1
-    // when it has reached `to`.
-    int64_t nextGroupPoint(SessionRemake::Member& m, int64_t to);
-    // Unwatched while made again: given up half made (the group it is in
-    // only once none of it is watched).
-    void giveUpRemake(int index);
-    int groupStepped_ = -1;              // the group's underlying being stepped by its options' reads
-    int64_t* groupUpdates_ = nullptr;    // the turn those steps count in
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);
@@ -399,17 +380,12 @@ private:
     SessionRemake remake_; // who is made again after a restart, and in what turns
     StreamGrid grid_; // the day's paces and the points they lay down
     std::vector<int64_t> gridFrom_;    // the session time it joined its grid (-1: not on it)
-    std::vector<std::pair<int, int64_t>> newGridStarts_; // (instrument, since when it streamed)
-    std::vector<char> streamTold_; // its start is among those told or given
+    StreamStarts starts_; // since when each streamed, told once
     DueQueue due_; // what streamTo visits: the watched instruments' points once due
     void restGrid(int index); // a queued one leaves the queue standing where it stood
     // While the watched stream (streamTo, runUpdates, step), every trade a
-    // watched instrument prints is told in an update of its own, in order:
-    // one printed before the last was told is told before the next prints.
-    bool tellPrints_ = false;
-    enum : char { kUntold = 1, kListed = 2 };
-    std::vector<char> untold_;    // kUntold: its newest print is not yet told; kListed: in untoldList_
-    std::vector<int> untoldList_; // where to look for them, each once
+    // watched instrument prints is told in an update of its own.
+    UntoldPrints untold_;
     void tellUpdate(int index);
     // Tells every print for a scope; at its end the ones not yet told.
     class PrintsTold {
@@ -423,8 +399,9 @@ private:
         MarketEngine& engine_;
         FlagScope telling_; // put back after what is left is told
     };
-    int64_t earliestStreamUs_ = -1;
     int64_t drawAtUs_ = -1;           // a manual step's second: what its updates draw at
+    StreamRemaker remaker_; // the making again after a restart
+    StreamRemaker::Engine remakerEngine();
 };
 
 } // namespace nyro

@@ -560,10 +560,11 @@ TEST_F(PastDay, YesterdaysDailyBarOfEveryKindIsItsServedTrades)
         expectAsServed(*feed, "after a start the next morning", day, symbols);
         feed->stop();
     }
-    // Two days on, the day before served only from that start: the stock's
-    // bars of both days are still their trades.
+    // Two days on, the day before served only from that start: every
+    // kind's bars of both days are still their trades, the options that
+    // expire that day among them.
     auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-18 09:40:00"});
     ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-    expectAsServed(*feed, "two days on", "20261217", {symbols.front()});
+    expectAsServed(*feed, "two days on", "20261217", symbols);
     feed->stop();
 }
