@@ -9,6 +9,8 @@
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/feedclient.h"
+#include "platform/windowbus.h"
+#include "platform/windowmessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sqlite3.h>
 
 using namespace halv;
 
@@ -180,4 +183,79 @@ TEST(Programs, ADamagedSettingsFileIsNamedAndLeftAsItIs)
     EXPECT_TRUE(file.readAll() == bytes);
     qputenv("HALV_REGISTRY", saved);
     RegistryStore::close();
+}
+
+// The bar's values on a new settings file, read by a connection of its own
+// after a session in which windows were open, the feed client was stopped,
+// continued, killed and started again from the bar, then Exit. The lost
+// link's "close all open windows?" is answered Yes (the default without a
+// display) while the ticker still asks for its list: the bar must live on.
+TEST(Programs, ExitAfterTheFeedWasKilledAndRelaunchedLeavesTheBarsValuesInTheFile)
+{
+    const quint16 level1 = halvtest::freePort(), admin = halvtest::freePort();
+    halvtest::writeFeedPorts(level1, halvtest::freePort(), halvtest::freePort(), admin);
+    for (const char* name : {"FirstPort", "SecondPort"})
+        RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),
+                                   QString::number(halvtest::freePort()));
+    // Only the programs hold the file from now on.
+    RegistryStore::close();
+
+    Program halvnyro;
+    halvnyro.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+    ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(halvnyro.waitForOutput(QStringLiteral("HalvNyro: feed ready"))) << halvnyro.output.toStdString();
+    const QRegularExpression startedLine(QStringLiteral("HalvNyro: started (\\S+) \\(pid (\\d+)\\)"));
+    const auto started = startedLine.match(halvnyro.output);
+    ASSERT_TRUE(started.hasMatch()) << halvnyro.output.toStdString();
+    const pid_t first = pid_t(started.captured(2).toLongLong());
+    halvnyro.feedPid = first;
+
+    const auto command = [](unsigned id) {
+        const Hwnd bar = WindowBus::instance().findWindow(QStringLiteral("Halv.Nyro"));
+        return bar != kNoWindow && postMessage(bar, WM_COMMAND, WParam(id), 0);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(QStringLiteral("Halv.Nyro")) != kNoWindow; },
+                                halvtest::kWaitLimitMs));
+
+    // A window of every kind the bar hosts. On a new settings file the
+    // ticker has no list yet: it asks for one, and its question stays open.
+    for (unsigned code : {3u, 5u, 11u, 16u, 66u, 81u, 83u, 91u})
+        ASSERT_TRUE(command(20000 + code));
+    ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(QStringLiteral("Open a Watch List")) != kNoWindow; },
+                                halvtest::kWaitLimitMs));
+    ::kill(first, SIGSTOP);
+    ::kill(first, SIGCONT);
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(halvnyro.waitForOutput(QStringLiteral("HalvNyro: feed link lost"))) << halvnyro.output.toStdString();
+    const qsizetype lost = halvnyro.output.indexOf(QStringLiteral("feed link lost"));
+    ASSERT_TRUE(command(22776)); // Launch NyroFeed and Connect
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        halvnyro.output += QString::fromLocal8Bit(halvnyro.process.readAllStandardOutput());
+        return halvnyro.output.indexOf(QStringLiteral("HalvNyro: feed connected"), lost) > 0;
+    }, 20000)) << halvnyro.output.toStdString();
+    const auto again = startedLine.match(halvnyro.output, lost);
+    ASSERT_TRUE(again.hasMatch()) << halvnyro.output.toStdString();
+    const pid_t second = pid_t(again.captured(2).toLongLong());
+    halvnyro.feedPid = second;
+
+    ASSERT_TRUE(command(10108)); // Exit
+    ASSERT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs));
+    EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(RegistryStore::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT v.name FROM vals v JOIN keys k ON v.key = k.id WHERE k.fold = 'interface'",
+                                 -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    const QStringList barValues{"Toolbar",  "ShowLogo",  "ShowShading",     "BkColor",     "BkIndex",    "CapColor",
+                                "CapIndex", "Workspace", "LaunchWorkspace", "CurPropPage", "InstalledTo"};
+    for (const QString& name : barValues)
+        EXPECT_TRUE(names.contains(name)) << name.toStdString() << " missing; stored: " << names.join(u',').toStdString();
 }

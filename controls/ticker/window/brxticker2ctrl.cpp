@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -187,35 +188,46 @@ void CBrxTicker2Ctrl::OnFeedConnected(bool connected)
         // A name from a host or a workspace that is no list of the folder
         // would reach other files and keys: the user chooses instead.
         m_listName.clear();
-        ChooseList();
+        if (!ChooseList())
+            return;
     }
     RestorePosition();
     if (m_resizeParentWindow)
         ApplyPosition();
 }
 
-void CBrxTicker2Ctrl::ChooseList()
+bool CBrxTicker2Ctrl::ChooseList()
 {
+    const QPointer<CBrxTicker2Ctrl> self(this);
     const QStringList names = TickerLists::CollectListNames();
     if (names.isEmpty()) {
         Dialogs::messageBox(this,
                             QStringLiteral("No Watch Lists have been defined.\n\nPlease open the Quoteboard Application "
                                            "to define one or more Watch Lists."),
                             kCaption, MB_OK | MB_ICONERROR);
-        return;
+        return !self.isNull();
     }
-    CQuoteboardSelection dialog(this);
-    dialog.m_names = names;
-    if (Dialogs::execModal(dialog) != QDialog::Accepted || dialog.m_chosenName.isEmpty())
-        return;
+    // On the heap: the window may be closed while the choice is open (all
+    // windows closed after a lost link, a workspace closed), and its
+    // children go with it; a dialog on this stack would then be freed twice.
+    const QPointer<CQuoteboardSelection> dialog = new CQuoteboardSelection(this);
+    dialog->m_names = names;
+    const int result = Dialogs::execModal(*dialog);
+    if (self.isNull())
+        return false;
+    const QString chosen = dialog ? dialog->m_chosenName : QString();
+    delete dialog.data();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        return true;
     // The conditions set for the list shown stay with it.
     m_filter.Save(m_listName);
-    m_listName = dialog.m_chosenName;
+    m_listName = chosen;
     m_running = false;
     SendWatches(false);
     ClearTicks();
     m_tape.ClearRecords();
     StartList();
+    return true;
 }
 
 void CBrxTicker2Ctrl::StartList()

@@ -46,7 +46,8 @@ public:
     bool IsCommandEnabled(int id) const;
     // Menu 202, its items named by their command ids.
     std::unique_ptr<QMenu> ContextMenu();
-    void ChooseList();
+    // False when the window was destroyed while the choice was open.
+    bool ChooseList();
     void OnSettings();
     void OnFilterLists();
     void OnUndoFiltering();
