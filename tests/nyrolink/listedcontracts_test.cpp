@@ -2,6 +2,7 @@
 // expires: after a restart the next morning, after a weekend and on its
 // expiry day it is quoted, its served past is served, and it is in its
 // chain; a run that goes on into a date lists what a start on that date does.
+#include "feedreplies.h"
 #include "support/feedclient.h"
 #include "support/feedruntest.h"
 #include "support/testfeed.h"
@@ -17,30 +18,10 @@
 
 namespace {
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::string timeOf(const std::string& line)
-{
-    return startsWith(line, "T,") && line.size() == 19 ? line.substr(2) : std::string();
-}
-
-int waitForTime(FeedClient& c, const std::string& at, int ms)
-{
-    return c.waitFor([&](const std::string& l) { return !timeOf(l).empty() && timeOf(l) >= at; }, ms);
-}
-
-// The lines of one lookup reply before the one that starts with end.
-std::vector<std::string> replyOf(quint16 port, const std::string& request, const std::string& end)
-{
-    FeedClient c;
-    if (!c.connectTo(port))
-        return {"no connection"};
-    c.send(request + "\r\n");
-    const int at = c.waitForPrefix(end, 60000);
-    if (at < 0)
-        return {"no end to " + request};
-    return {c.lines.begin(), c.lines.begin() + at};
-}
+using feedreplies::replyOf;
+using feedreplies::startsWith;
+using feedreplies::timeOf;
+using feedreplies::waitForTime;
 
 // The chains a client picks from: options of two stocks, a futures root's
 // contracts, spreads and options, every expiry.
@@ -173,7 +154,7 @@ TEST_F(ListedContracts, WhatADayServedIsListedAfterARestartTheNextMorning)
             ASSERT_TRUE(feed->start()) << feed->why().toStdString();
             before = chainsOf(feed->lookup);
             // Every option of the stocks' nearest series and of the futures.
-            for (const std::string& request : {"CEO,AA,pc,,1,F,0,0.000000,0.000000,",
+            for (const char* request : {"CEO,AA,pc,,1,F,0,0.000000,0.000000,",
                                                "CEO,T,pc,,1,F,0,0.000000,0.000000,", "CFO,ES,pc,,,0,"})
                 for (const std::string& l : replyOf(feed->lookup, request, "!ENDMSG!"))
                     for (size_t from = 0, comma; (comma = l.find(',', from)) != std::string::npos; from = comma + 1)

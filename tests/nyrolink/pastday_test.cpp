@@ -1,6 +1,7 @@
 // A day the feed served is the past it serves later: after midnight and after
 // a start on a later day, its ticks, bars and headlines are those it served.
 #include "servednotes.h"
+#include "feedreplies.h"
 #include "support/feedclient.h"
 #include "support/feedruntest.h"
 #include "support/testfeed.h"
@@ -27,30 +28,10 @@
 
 namespace {
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::string timeOf(const std::string& line)
-{
-    return startsWith(line, "T,") && line.size() == 19 ? line.substr(2) : std::string();
-}
-
-int waitForTime(FeedClient& c, const std::string& at, int ms)
-{
-    return c.waitFor([&](const std::string& l) { return !timeOf(l).empty() && timeOf(l) >= at; }, ms);
-}
-
-// The lines of one lookup reply before the one that starts with end.
-std::vector<std::string> replyOf(quint16 port, const std::string& request, const std::string& end)
-{
-    FeedClient c;
-    if (!c.connectTo(port))
-        return {"no connection"};
-    c.send(request + "\r\n");
-    const int at = c.waitForPrefix(end, 60000);
-    if (at < 0)
-        return {"no end"};
-    return {c.lines.begin(), c.lines.begin() + at};
-}
+using feedreplies::replyOf;
+using feedreplies::startsWith;
+using feedreplies::timeOf;
+using feedreplies::waitForTime;
 
 // The rows of one history reply, which carry its id.
 std::vector<std::string> rowsOf(quint16 port, const std::string& request, const std::string& id)
