@@ -105,19 +105,30 @@ TEST_F(X11Suite, ThePortfolioReopensItsFileShowsLivePricesTakesKeysAndCloses)
     }, kWaitMs)) << "no price moved";
 
     // A click on the portfolio in the tree, then Down selects its investment
-    // and Home the portfolio again: the selection moves in the tree.
+    // and Home the portfolio again. Each key is waited on until its row shows
+    // selected: a window slow to paint draws Down and Home at once, which
+    // looks like no move at all.
     const QRect client = desktop.geometry(popup.window);
-    const QRect tree(client.left() + 2, client.top() + 36, 120, 44);
-    ASSERT_TRUE(clickToType(client.topLeft() + QPoint(60, 46)));
-    auto movesSelection = [&](std::uint32_t key) {
-        const QImage before = pixelsOf(desktop.screenshot(), tree);
-        desktop.key(key);
-        return QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), tree) != before; }, kWaitMs);
+    const QPoint portfolioRow = client.topLeft() + QPoint(60, 46);
+    // Right of both rows' texts, inside the tree: the highlight or the background.
+    const int highlightX = client.left() + 130;
+    const QPoint rows[] = {QPoint(highlightX, portfolioRow.y()), QPoint(highlightX, portfolioRow.y() + 18)};
+    const QPoint blank(highlightX, client.top() + 120);
+    const auto selectedRow = [&] {
+        const QImage screen = desktop.screenshot();
+        const QRgb background = screen.pixel(blank);
+        const bool first = screen.pixel(rows[0]) != background;
+        const bool second = screen.pixel(rows[1]) != background;
+        return first == second ? -1 : (first ? 0 : 1);
     };
-    EXPECT_TRUE(movesSelection(X11Desktop::kDown)) << "Down did not move the selection";
+    ASSERT_TRUE(clickToType(portfolioRow));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectedRow() == 0; }, kWaitMs)) << "the click selected no portfolio";
+    desktop.key(X11Desktop::kDown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectedRow() == 1; }, kWaitMs)) << "Down did not move the selection";
     // Escape is no way to close it.
     desktop.key(X11Desktop::kEscape);
-    EXPECT_TRUE(movesSelection(X11Desktop::kHome)) << "Home did not move the selection";
+    desktop.key(X11Desktop::kHome);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectedRow() == 0; }, kWaitMs)) << "Home did not move the selection";
     EXPECT_TRUE(isShown(popup.window));
     shootAs(QStringLiteral("portfolio"));
 
