@@ -136,6 +136,14 @@ int CTNSDataStore::GetRowCount() const
     return int(m_stamp.size());
 }
 
+int CTNSDataStore::FreezeViewRows()
+{
+    std::lock_guard guard(m_lock);
+    if (m_viewOffset == -1)
+        m_viewOffset = 0;
+    return int(m_stamp.size()) - m_viewOffset;
+}
+
 int CTNSDataStore::GetLastIndex() const
 {
     return GetRowCount() - 1;

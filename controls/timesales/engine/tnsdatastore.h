@@ -128,6 +128,10 @@ public:
     void SetExtendedTrades(bool on);
     int GetViewOffset() const;
     void SetViewOffset(int offset);
+    // Freezes a view that follows the newest row where it stands and gives
+    // the rows it then shows, in one hold of the lock: a row appended in
+    // between would count and shift it.
+    int FreezeViewRows();
 
     // Bytes held by the rows, for the memory benchmark.
     size_t RowBytes() const;

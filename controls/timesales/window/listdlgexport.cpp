@@ -54,8 +54,7 @@ void CListDlg::OnSaveToFile()
         m_store->HoldOldestRows(true);
         followed = m_store->GetViewOffset();
         if (followed == -1) {
-            m_store->SetViewOffset(0);
-            const int rows = m_store->GetRowCount();
+            const int rows = m_store->FreezeViewRows();
             if (m_grid->GetRowCount() != rows + 1) {
                 m_grid->SetRowCount(rows + 1);
                 m_shownRows = rows;
