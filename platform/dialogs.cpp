@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +47,56 @@ void remember(const DialogRecord& rec)
         store.erase(store.begin());
     if (DialogScript* script = DialogScript::current())
         script->record(rec);
+}
+
+// The dialogs inside execModal now, outermost first, each with the windows
+// it is a dialog of: its owner's window, that window's owner's, and so on.
+struct RunningQuestion {
+    QPointer<QDialog> dialog;
+    std::vector<QPointer<QWidget>> windows;
+};
+
+std::vector<RunningQuestion>& runningQuestions()
+{
+    static std::vector<RunningQuestion> running;
+    return running;
+}
+
+struct AfterQuestions {
+    QPointer<QWidget> window;
+    std::function<void()> then;
+};
+
+std::vector<AfterQuestions>& afterQuestions()
+{
+    static std::vector<AfterQuestions> waiting;
+    return waiting;
+}
+
+std::vector<QPointer<QWidget>> windowsOwning(const QDialog& dialog)
+{
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w = dialog.parentWidget(); w; w = w->parentWidget()) {
+        w = w->window();
+        windows.emplace_back(w);
+    }
+    return windows;
+}
+
+// Those waiting on a window none of whose questions runs any more go on
+// once the caller that was asking has returned to the event loop.
+void releaseAfterQuestions()
+{
+    auto& waiting = afterQuestions();
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->window && Dialogs::asksIn(it->window)) {
+            ++it;
+            continue;
+        }
+        if (it->window)
+            QTimer::singleShot(0, it->window.data(), std::move(it->then));
+        it = waiting.erase(it);
+    }
 }
 
 // Widgets live on the GUI thread; a dialog asked for from another thread is
@@ -260,7 +311,38 @@ int Dialogs::execModal(QDialog& dialog)
     // Qt's default for exec() blocks every window of the application.
     if (dialog.parentWidget())
         dialog.setWindowModality(Qt::WindowModal);
-    return dialog.exec();
+    auto& running = runningQuestions();
+    running.push_back({&dialog, windowsOwning(dialog)});
+    const std::size_t at = running.size() - 1;
+    const int result = dialog.exec();
+    // Nested loops return in the order they were entered.
+    running.erase(running.begin() + std::ptrdiff_t(std::min(at, running.size() - 1)));
+    releaseAfterQuestions();
+    return result;
+}
+
+bool Dialogs::asksIn(const QWidget* window)
+{
+    if (!window)
+        return false;
+    for (const RunningQuestion& question : runningQuestions())
+        for (const QPointer<QWidget>& w : question.windows)
+            if (w == window)
+                return true;
+    return false;
+}
+
+void Dialogs::endQuestionsOf(QWidget* window, std::function<void()> then)
+{
+    if (!asksIn(window)) {
+        then();
+        return;
+    }
+    afterQuestions().push_back({window, std::move(then)});
+    auto& running = runningQuestions();
+    for (auto it = running.rbegin(); it != running.rend(); ++it)
+        if (it->dialog && std::find(it->windows.begin(), it->windows.end(), window) != it->windows.end())
+            it->dialog->reject();
 }
 
 std::vector<int> Dialogs::buttonsFor(unsigned flags)
@@ -393,10 +475,14 @@ std::optional<QString> Dialogs::browseForFolder(QWidget* parent, const QString& 
             if (!answer->cancel)
                 rec.path = answer->path;
             break;
-        case Road::Real:
-            rec.path = QFileDialog::getExistingDirectory(parent, title, initialDir,
-                                                         QFileDialog::ShowDirsOnly);
+        case Road::Real: {
+            QFileDialog dialog(parent, title, initialDir);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+            if (Dialogs::execModal(dialog) == QDialog::Accepted)
+                rec.path = dialog.selectedFiles().value(0);
             break;
+        }
         case Road::Default:
             break;
         }
@@ -424,9 +510,12 @@ std::optional<QColor> Dialogs::chooseColor(QWidget* parent, const QColor& initia
             if (!answer->cancel)
                 rec.color = answer->color;
             break;
-        case Road::Real:
-            rec.color = QColorDialog::getColor(initial, parent);
+        case Road::Real: {
+            QColorDialog dialog(initial, parent);
+            if (Dialogs::execModal(dialog) == QDialog::Accepted)
+                rec.color = dialog.selectedColor();
             break;
+        }
         case Road::Default:
             break;
         }
@@ -460,7 +549,11 @@ std::optional<QFont> Dialogs::chooseFont(QWidget* parent, const QFont& initial, 
             QFontDialog::FontDialogOptions opts;
             if (flags & CF_SCALABLEONLY)
                 opts |= QFontDialog::ScalableFonts;
-            rec.font = QFontDialog::getFont(&ok, initial, parent, QString(), opts);
+            QFontDialog dialog(initial, parent);
+            dialog.setOptions(opts);
+            ok = Dialogs::execModal(dialog) == QDialog::Accepted;
+            if (ok)
+                rec.font = dialog.selectedFont();
             break;
         }
         case Road::Default:

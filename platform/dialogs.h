@@ -172,6 +172,13 @@ public:
     // dialogs are: the process's other top-level windows stay live. Without
     // an owner it blocks the whole application.
     static int execModal(QDialog& dialog);
+    // Whether a dialog of the window (or of one of its dialogs) runs in
+    // execModal now: the window's code waits inside it.
+    static bool asksIn(const QWidget* window);
+    // Ends every such dialog as cancelled, innermost first, and calls then
+    // once the last has returned to its caller, on a later turn of the event
+    // loop and only while the window is there; at once when none runs.
+    static void endQuestionsOf(QWidget* window, std::function<void()> then);
     // Whether a real dialog can be shown: a widget application on a display.
     static bool canShowRealDialogs();
 

@@ -10,13 +10,16 @@
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <vector>
@@ -380,6 +383,49 @@ TEST(PopupDialog, TheControlCanKeepTheWindowAtTheUsersClose)
     EXPECT_TRUE(forced->DestroyWindow());
     EXPECT_EQ(received(forced).count(QStringLiteral("closing shown")), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return forcedWatch.isNull(); }, halvtest::kWaitLimitMs));
+}
+
+// A window closed while its control's own question is open (the bar closes
+// every window when the link is lost): the question ends as if cancelled,
+// the control goes on from it, and only then is it asked of the close and
+// the window goes, with nothing freed twice.
+TEST(PopupDialog, AWindowClosedWhileItsControlAsksEndsTheQuestionFirst)
+{
+    registerTestControl();
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "a question asked from a question" : "one question");
+        CPopupDialog* popup = newPopup(QStringLiteral("Ledgera"), 20005);
+        ASSERT_TRUE(popup->Create());
+        QPointer<CPopupDialog> watch(popup);
+        popup->control()->setProperty("nested", nested);
+        const QString innermost = nested ? QStringLiteral("inner") : QStringLiteral("question");
+        bool closing = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* asked = popup->findChild<QDialog*>(innermost);
+            if (!asked || !asked->isVisible())
+                return;
+            closer.stop();
+            closing = popup->DestroyWindow();
+        });
+        closer.start(1);
+        QStringList atTheEnd;
+        QObject::connect(popup->control(), &QObject::destroyed,
+                         [&](QObject* control) { atTheEnd = control->property("received").toStringList(); });
+        const LResult answer =
+            sendMessage(popup->control()->hwnd(), registerWindowMessage(QStringLiteral("HALV TEST CONTROL ASKS")), 0, 0);
+        EXPECT_TRUE(closing);
+        EXPECT_EQ(answer, LResult(QDialog::Rejected));
+        ASSERT_FALSE(watch.isNull()) << "the window went while its control was still inside its question";
+        QStringList expected{QStringLiteral("answered 0")};
+        if (nested)
+            expected.prepend(QStringLiteral("inner answered 0 ended"));
+        EXPECT_EQ(received(popup).filter(QStringLiteral("answered")), expected);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, halvtest::kWaitLimitMs));
+        // Asked of the close once, after the question, while the window still showed.
+        expected.append(QStringLiteral("closing shown"));
+        EXPECT_EQ(atTheEnd.filter(QRegularExpression(QStringLiteral("answered|closing"))), expected);
+    }
 }
 
 TEST(PopupDialog, TwoSnapQuotesShareThePositionAndTheLastClosedWins)

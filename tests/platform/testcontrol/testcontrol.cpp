@@ -3,8 +3,12 @@
 // can check what its host gave it. A second class refuses to be made.
 #include "common/popupdialog.h"
 #include "platform/controlplugin.h"
+#include "platform/dialogs.h"
+#include "platform/windowmessages.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -72,6 +76,24 @@ protected:
             const QString symbol = m_symbolBox->text().trimmed().toUpper();
             record(QStringLiteral("return %1").arg(symbol));
             return 0;
+        }
+        if (msg == registerWindowMessage(QStringLiteral("HALV TEST CONTROL ASKS"))) {
+            // A question of the control's own on the stack, as its callers
+            // ask theirs; with "nested" set its answer asks a second one.
+            QDialog question(this);
+            question.setObjectName(QStringLiteral("question"));
+            if (property("nested").toBool())
+                QTimer::singleShot(0, &question, [this, &question] {
+                    QDialog inner(&question);
+                    inner.setObjectName(QStringLiteral("inner"));
+                    const int answer = Dialogs::execModal(inner);
+                    record(QStringLiteral("inner answered %1 %2").arg(answer).arg(question.isVisible() ? "open" : "ended"));
+                });
+            const int answer = Dialogs::execModal(question);
+            // The control goes on after the answer, as every caller does.
+            record(QStringLiteral("answered %1").arg(answer));
+            m_status->setText(QStringLiteral("Answered"));
+            return answer;
         }
         if (msg == WM_POPUP_CLOSING) {
             record(QStringLiteral("closing %1").arg(hostWindow() && hostWindow()->isVisible() ? "shown" : "hidden"));
