@@ -1,6 +1,7 @@
 // The portfolio window in a host of its own: the portfolios it reopens, their
 // live prices from nyrolink, the retry questions without a feed, sorting by
 // column, the dragged bars, bad feed lines and the printed report.
+#include "common/halvregbase.h"
 #include "common/popupdialog.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
@@ -422,6 +423,67 @@ TEST_F(LedgeraWindow, AFailedSaveAtTheCloseKeepsTheWindowOpen)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->m_name, QStringLiteral("Growth Edited"));
     EXPECT_EQ(asked(), 2);
+}
+
+// A close the window cannot stop (the bar's exit) after the save the user
+// asked for failed: the edits go to a copy of a new name, beside the file or,
+// its folder gone, in the base folder; the file itself is left as it was and
+// stays the one listed to reopen.
+TEST_F(LedgeraWindow, AFailedSaveAtAForcedCloseKeepsTheEditsInACopy)
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(),
+                             halvtest::freePort());
+    AnswerAll([](const DialogRecord& r) {
+        if (r.text.startsWith(QStringLiteral("Connection attempt")))
+            return IDNO;
+        return r.flags & MB_YESNO ? IDYES : IDOK;
+    });
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString baseFolder = CHalvRegBase().GetBaseFolder();
+    QDir(baseFolder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(baseFolder));
+    enum class Refusal { ReadOnlyFile, FolderGone };
+    struct Case {
+        Refusal refusal;
+        const char* kept; // the copy's name, in the file's folder or the base one
+    };
+    const Case cases[] = {{Refusal::ReadOnlyFile, "growth (recovered).prt"},
+                          {Refusal::ReadOnlyFile, "growth (recovered 2).prt"},
+                          {Refusal::FolderGone, "growth (recovered).prt"}};
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        const QString growth = WriteGrowth(dir);
+        const QByteArray before = bytesOf(growth);
+        ListFiles({growth});
+        Open();
+        CPortfolio* p = window->Portfolios()[0].get();
+        p->m_name = QStringLiteral("Growth Edited");
+        p->m_fileInfo->MarkChanged();
+        if (c.refusal == Refusal::ReadOnlyFile)
+            ASSERT_TRUE(QFile::setPermissions(growth, QFile::ReadOwner | QFile::ReadGroup));
+        else
+            ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+        script.clearShown();
+        Close();
+
+        const QString copy = QDir(c.refusal == Refusal::ReadOnlyFile ? dir.path() : baseFolder).filePath(c.kept);
+        auto kept = PortfolioFile::Read(copy);
+        ASSERT_TRUE(kept) << "no copy at " << copy.toStdString();
+        EXPECT_EQ(kept->m_name, QStringLiteral("Growth Edited"));
+        EXPECT_EQ(kept->m_investments.size(), 3u);
+        EXPECT_TRUE(Shown(kRecoveryKeptText.arg(QStringLiteral("Growth Edited"), copy)));
+        if (c.refusal == Refusal::ReadOnlyFile) {
+            EXPECT_EQ(bytesOf(growth), before);
+            EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kSettingsKey, kValueFileFormat.arg(1)), growth);
+            ASSERT_TRUE(QFile::setPermissions(growth, QFile::ReadOwner | QFile::WriteOwner));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(dir.path()));
+        }
+    }
 }
 
 TEST_F(LedgeraWindow, DraggedBarsAreStoredAtClose)

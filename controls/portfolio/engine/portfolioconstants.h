@@ -152,6 +152,14 @@ inline const QString kMissingCashText =
 inline const QString kChangedOnDiskText = QStringLiteral(
     "The file %1 has changed since this portfolio was read or saved, in another window or program. "
     "Overwrite it with this portfolio?");
+// A close the window cannot stop (the bar's exit) after a save the user asked
+// for did not happen: the edits go to a copy beside the file.
+inline const QString kRecoveryName = QStringLiteral("%1 (recovered)");
+inline const QString kRecoveryNameNumbered = QStringLiteral("%1 (recovered %2)");
+inline const QString kRecoveryKeptText = QStringLiteral(
+    "Ledgera \"%1\" closes without its changes saved. They are kept in \"%2\"; its own file was not changed.");
+inline const QString kRecoveryLostText = QStringLiteral(
+    "Ledgera \"%1\" closes without its changes saved, and they could not be kept in another file either: %2");
 
 // Feed requests and their reply messages.
 inline const char* const kClientNameRequest = "S,SET CLIENT NAME,HalvNyro Ledgera\n";

@@ -299,7 +299,9 @@ void MainPopUp::SaveSettings()
 {
     const bool allClosed = m_closedCount == int(m_portfolios.size());
     if (!allClosed) {
-        AskToSaveChanges();
+        std::vector<CPortfolio*> unsaved;
+        if (!AskToSaveChanges(&unsaved))
+            KeepRecoveryCopies(unsaved);
         for (const auto& p : m_portfolios) {
             if (!p->m_open)
                 continue;

@@ -53,7 +53,9 @@ public:
     // the window, asked while it is still on the screen. False when a save
     // the user asked for failed (or was cancelled): the window should stay,
     // and a next close asks again.
-    bool AskToSaveChanges();
+    // False when a save the user asked for did not happen; those portfolios
+    // are added to unsaved.
+    bool AskToSaveChanges(std::vector<CPortfolio*>* unsaved = nullptr);
 
     Hwnd GetSafeHwnd() const { return m_wnd.hwnd(); }
     CPortTreeCtrl* Tree() const { return m_tree; }
@@ -159,6 +161,9 @@ private:
     void ApplyPanes();
     void OnBarReleased(CSplitter* bar, QPoint at);
     void SaveSettings();
+    // The window closes all the same: each portfolio's edits go to a file no
+    // other file has the name of, beside its own or in the base folder.
+    void KeepRecoveryCopies(const std::vector<CPortfolio*>& unsaved);
     // The new-portfolio wizard, with the one-step dialog's texts if it came
     // from there; Finish creates, shows and (with a file chosen) saves.
     void RunNewPortfolioWizard(const QString& name, const QString& balanceText);

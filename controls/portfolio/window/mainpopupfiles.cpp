@@ -14,6 +14,7 @@
 #include "controls/portfolio/window/porttreectrl.h"
 #include "platform/dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -202,7 +203,7 @@ bool MainPopUp::WriteTo(CPortfolio* p, const QString& path)
     return true;
 }
 
-bool MainPopUp::AskToSaveChanges()
+bool MainPopUp::AskToSaveChanges(std::vector<CPortfolio*>* unsaved)
 {
     if (m_askedToSave)
         return true;
@@ -212,8 +213,11 @@ bool MainPopUp::AskToSaveChanges()
         if (p->m_open && p->m_fileInfo->IsModified()
             && messageBox(nullptr, kSaveOnCloseText.arg(p->m_name), kCaption, MB_YESNO | MB_ICONQUESTION)
                    == IDYES
-            && !Save(p.get()))
+            && !Save(p.get())) {
             saved = false;
+            if (unsaved)
+                unsaved->push_back(p.get());
+        }
     }
     // A save the user asked for did not happen: the edits stay, and the next
     // close asks again.
@@ -222,6 +226,42 @@ bool MainPopUp::AskToSaveChanges()
         m_askedToSave = false;
     }
     return saved;
+}
+
+void MainPopUp::KeepRecoveryCopies(const std::vector<CPortfolio*>& unsaved)
+{
+    for (CPortfolio* p : unsaved) {
+        const QFileInfo own(p->m_filePath);
+        const QString base = p->m_filePath.isEmpty() ? p->m_name : own.completeBaseName();
+        QStringList folders;
+        if (!p->m_filePath.isEmpty())
+            folders << own.absolutePath();
+        const QString baseFolder = QFileInfo(CHalvRegBase().GetBaseFolder()).absoluteFilePath();
+        if (!folders.contains(baseFolder))
+            folders << baseFolder;
+        p->UpdateTexts();
+        QString kept;
+        QString why;
+        for (const QString& folder : folders) {
+            // A name no file has: nothing is ever written over another file.
+            QString path;
+            for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
+                path = QDir(folder).absoluteFilePath(
+                    (n == 1 ? kRecoveryName.arg(base) : kRecoveryNameNumbered.arg(base).arg(n)) + QLatin1Char('.')
+                    + kExtension);
+            if (PortfolioFile::Write(*p, path, &why)) {
+                kept = path;
+                break;
+            }
+        }
+        if (kept.isEmpty()) {
+            qCWarning(lcPortfolio) << "the unsaved changes of" << p->m_name << "were lost:" << why;
+            messageBox(nullptr, kRecoveryLostText.arg(p->m_name, why), kCaption, MB_OK | MB_ICONSTOP);
+            continue;
+        }
+        qCWarning(lcPortfolio) << "the unsaved changes of" << p->m_name << "were kept in" << kept;
+        messageBox(nullptr, kRecoveryKeptText.arg(p->m_name, kept), kCaption, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 } // namespace halv::portfolio
