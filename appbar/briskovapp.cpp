@@ -129,5 +129,12 @@ int CBriskovApp::RunBar()
     QEventLoop loop;
     QObject::connect(&bar, &QDialog::finished, &loop, [&loop] { loop.exit(0); });
     bar.show();
-    return loop.exec();
+    const int code = loop.exec();
+    // The windows the exit closed end while the bar, their owner, is still
+    // there: a window that waited for its question to end closes now, and
+    // each control finishes its close (a portfolio keeps its files) before
+    // the process goes.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }

@@ -133,6 +133,10 @@ void CBriskovAppBar::ReleaseForExit()
 {
     m_exiting = true;
     Disconnect();
+    // The popups go with the bar, as windows go with their owner: each control
+    // is told of the close (a portfolio asks about unsaved changes) and keeps
+    // its settings, rather than vanishing with the process.
+    DestroyAllPopups();
     m_popups.clear();
     m_portfolio = nullptr;
 }

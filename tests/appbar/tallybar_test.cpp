@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -409,10 +410,21 @@ TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)
     DialogScript script;
     CBriskovAppBar bar;
     feed(bar, WM_FEED_READY);
+    // An open window goes with the bar, told of the close and keeping its place.
+    for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, CPopupDialog::PositionsKey()))
+        RegistryStore::deleteValue(RegRoot::CurrentUser, CPopupDialog::PositionsKey(), v.name);
+    bar.OnCommand(20005);
+    const QPointer<CPopupDialog> portfolio = bar.PortfolioPopup();
+    ASSERT_NE(portfolio, nullptr);
     QSignalSpy finished(&bar, &QDialog::finished);
     bar.OnCommand(CBriskovAppBar::ID_CLOSE);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portfolio.isNull(); }, halvtest::kWaitLimitMs)) << "the window outlived the bar";
+    bool placeKept = false;
+    for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, CPopupDialog::PositionsKey()))
+        placeKept |= v.name.endsWith(QLatin1String(".Left"));
+    EXPECT_TRUE(placeKept);
     const MsgId close = registerWindowMessage(QStringLiteral("HALVNYRO CLOSED SO CLOSE ALL QUOTEBOARDS"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::count(heard.begin(), heard.end(), close) == 1; }, halvtest::kWaitLimitMs));
     const auto toolbar = RegistryStore::value(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
