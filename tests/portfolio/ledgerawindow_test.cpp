@@ -383,13 +383,7 @@ TEST_F(LedgeraWindow, TheCloseQuestionComesWhileTheWindowShowsAndOnce)
 // file): the window stays with its edits, and the next close asks again.
 TEST_F(LedgeraWindow, AFailedSaveAtTheCloseKeepsTheWindowOpen)
 {
-    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(),
-                             halvtest::freePort());
-    AnswerAll([](const DialogRecord& r) {
-        if (r.text.startsWith(QStringLiteral("Connection attempt")))
-            return IDNO;
-        return r.flags & MB_YESNO ? IDYES : IDOK;
-    });
+    SaveAtEveryQuestionWithoutAFeed();
     QTemporaryDir dir;
     const QString growth = WriteGrowth(dir);
     ListFiles({growth});
@@ -431,13 +425,7 @@ TEST_F(LedgeraWindow, AFailedSaveAtTheCloseKeepsTheWindowOpen)
 // stays the one listed to reopen.
 TEST_F(LedgeraWindow, AFailedSaveAtAForcedCloseKeepsTheEditsInACopy)
 {
-    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(),
-                             halvtest::freePort());
-    AnswerAll([](const DialogRecord& r) {
-        if (r.text.startsWith(QStringLiteral("Connection attempt")))
-            return IDNO;
-        return r.flags & MB_YESNO ? IDYES : IDOK;
-    });
+    SaveAtEveryQuestionWithoutAFeed();
     const auto bytesOf = [](const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -103,6 +103,18 @@ protected:
                                  halvtest::freePort());
         AnswerAll([](const DialogRecord& r) { return r.flags & MB_YESNO ? IDNO : IDOK; });
     }
+    // As WithoutFeed, but every question other than the connection's is
+    // answered Yes: the save questions save.
+    void SaveAtEveryQuestionWithoutAFeed()
+    {
+        halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(),
+                                 halvtest::freePort());
+        AnswerAll([](const DialogRecord& r) {
+            if (r.text.startsWith(QStringLiteral("Connection attempt")))
+                return IDNO;
+            return r.flags & MB_YESNO ? IDYES : IDOK;
+        });
+    }
     CPortList* Summary() const { return window->SummaryList(); }
     CPortList* Detail() const { return window->DetailList(); }
     int Row(CPortList* list, const QString& first) const
