@@ -430,33 +430,20 @@ void Universe::layOptions(int64_t day, const StrikeCentre& centre)
         const double step = strikeStep(p);
         if (!layNew(u, strikesAround(p, step, 4, 8).front(), step, series))
             continue;
-        const std::string root = items_[size_t(u)].symbol;
+        Instrument series;
+        series.name = items_[size_t(u)].symbol;
+        series.listedMarket = market::OPRA;
+        series.secType = sectype::IEOPTION;
+        series.multiplier = 100;
+        series.root = items_[size_t(u)].symbol;
+        series.volatility = items_[size_t(u)].volatility;
+        series.avgVolume = 500;
         for (int64_t exp : expiries) {
-            for (const double strike : strikesAround(p, step, 4, 8)) {
-                if (!layStrike(u, exp, strike))
-                    continue;
-                for (bool call : {true, false}) {
-                    Instrument in;
-                    in.symbol = optionSymbol(root, exp, call, strike);
-                    if (find(in.symbol) >= 0)
-                        continue;
-                    in.name = root + (call ? " CALL " : " PUT ") + strikeText(strike);
-                    in.kind = InstrumentKind::Option;
-                    in.listedMarket = market::OPRA;
-                    in.secType = sectype::IEOPTION;
-                    in.underlying = u;
-                    in.isCall = call;
-                    in.strike = strike;
-                    in.expiryDays = exp;
-                    in.multiplier = 100;
-                    in.root = root;
-                    in.volatility = items_[size_t(u)].volatility;
-                    in.avgVolume = 500;
-                    const int idx = add(std::move(in));
-                    if (idx >= 0)
-                        items_[size_t(u)].options.push_back(idx);
-                }
-            }
+            series.expiryDays = exp;
+            for (const double strike : strikesAround(p, step, 4, 8))
+                if (layStrike(u, exp, strike))
+                    addOptionPair(u, series, strike,
+                                  [&](bool call) { return optionSymbol(series.root, exp, call, strike); });
         }
     }
 }
@@ -473,45 +460,45 @@ void Universe::layFutureOptions(int64_t day, const StrikeCentre& centre)
             if (f < 0)
                 continue;
             // Copied: adding options moves the instruments.
-            const Instrument& future = items_[size_t(f)];
+            const Instrument future = items_[size_t(f)];
             const double p = centreOf(future, centre, before);
             const double step = futureStrikeStep(p);
             if (!layNew(f, strikesAround(p, step, 4, 8).front(), step, future.expiryDays))
                 continue;
-            const std::string symbol = future.symbol;
-            const std::string root = future.root;
-            const std::string name = future.name;
-            const int64_t expiry = future.expiryDays;
-            const double volatility = future.volatility;
-            const int market = future.listedMarket;
-            const int decimals = future.decimals;
-            for (const double strike : strikesAround(p, step, 4, 8)) {
-                if (!layStrike(f, expiry, strike))
-                    continue;
-                for (bool call : {true, false}) {
-                    Instrument in;
-                    in.symbol = symbol + (call ? 'C' : 'P') + strikeText(strike);
-                    if (find(in.symbol) >= 0)
-                        continue;
-                    in.name = name + (call ? " CALL " : " PUT ") + strikeText(strike);
-                    in.kind = InstrumentKind::Option;
-                    in.listedMarket = market;
-                    in.secType = sectype::FOPTION;
-                    in.decimals = decimals;
-                    in.underlying = f;
-                    in.isCall = call;
-                    in.strike = strike;
-                    in.expiryDays = expiry;
-                    in.multiplier = 50;
-                    in.root = root;
-                    in.volatility = volatility;
-                    in.avgVolume = 200;
-                    const int idx = add(std::move(in));
-                    if (idx >= 0)
-                        items_[size_t(f)].options.push_back(idx);
-                }
-            }
+            Instrument series;
+            series.name = future.name;
+            series.listedMarket = future.listedMarket;
+            series.secType = sectype::FOPTION;
+            series.decimals = future.decimals;
+            series.expiryDays = future.expiryDays;
+            series.multiplier = 50;
+            series.root = future.root;
+            series.volatility = future.volatility;
+            series.avgVolume = 200;
+            for (const double strike : strikesAround(p, step, 4, 8))
+                if (layStrike(f, future.expiryDays, strike))
+                    addOptionPair(f, series, strike,
+                                  [&](bool call) { return future.symbol + (call ? 'C' : 'P') + strikeText(strike); });
         }
+    }
+}
+
+void Universe::addOptionPair(int underlying, const Instrument& series, double strike,
+                             const std::function<std::string(bool call)>& symbolOf)
+{
+    for (bool call : {true, false}) {
+        Instrument in = series;
+        in.symbol = symbolOf(call);
+        if (find(in.symbol) >= 0)
+            continue;
+        in.name = series.name + (call ? " CALL " : " PUT ") + strikeText(strike);
+        in.kind = InstrumentKind::Option;
+        in.underlying = underlying;
+        in.isCall = call;
+        in.strike = strike;
+        const int idx = add(std::move(in));
+        if (idx >= 0)
+            items_[size_t(underlying)].options.push_back(idx);
     }
 }
 

@@ -121,6 +121,10 @@ private:
     bool expiresBefore(const Instrument& in, int64_t day) const;
     // False when the underlying's strikes were last laid from the same
     // lowest strike by the same step for the same expiries: nothing new.
+    // Both sides of a strike not listed yet: series holds the name to
+    // begin with and what every option of the series shares.
+    void addOptionPair(int underlying, const Instrument& series, double strike,
+                       const std::function<std::string(bool call)>& symbolOf);
     bool layNew(int underlying, double firstStrike, double step, int64_t series);
     // False when the strike of that expiry was laid for the underlying before.
     bool layStrike(int underlying, int64_t expiry, double strike);
