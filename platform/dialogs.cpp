@@ -313,10 +313,9 @@ int Dialogs::execModal(QDialog& dialog)
         dialog.setWindowModality(Qt::WindowModal);
     auto& running = runningQuestions();
     running.push_back({&dialog, windowsOwning(dialog)});
-    const std::size_t at = running.size() - 1;
     const int result = dialog.exec();
     // Nested loops return in the order they were entered.
-    running.erase(running.begin() + std::ptrdiff_t(std::min(at, running.size() - 1)));
+    running.pop_back();
     releaseAfterQuestions();
     return result;
 }
