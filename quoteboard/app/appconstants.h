@@ -57,8 +57,6 @@ inline constexpr std::string_view kGoneFromDisk =
     "Save this list there again? A moved copy is left as it is.";
 // A close the list cannot stop (the main program's, or its link's) after a
 // save that failed or was cancelled: the edits go to a copy beside the list.
-inline constexpr std::string_view kRecoveryName = "%1 (recovered)";
-inline constexpr std::string_view kRecoveryNameNumbered = "%1 (recovered %2)";
 inline constexpr std::string_view kRecoveryKept =
     "The watch list \"%1\" closes without its changes saved. They are kept in \"%2\"; the list's own file was "
     "not changed.";

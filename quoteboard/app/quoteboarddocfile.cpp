@@ -3,6 +3,7 @@
 #include "quoteboard/app/quoteboarddoc.h"
 
 #include "common/quoteboardreg.h"
+#include "common/recoverycopy.h"
 #include "platform/dialogs.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
@@ -277,38 +278,30 @@ QString CQuoteboardDoc::KeepRecoveryCopy()
 {
     if (!m_modified)
         return {};
-    const QString own = m_path.isEmpty() ? QString() : QFileInfo(m_path).absoluteFilePath();
     QStringList folders;
-    if (!own.isEmpty())
-        folders << QFileInfo(own).absolutePath();
+    if (!m_path.isEmpty())
+        folders << QFileInfo(m_path).absolutePath();
     QString listsFolder;
     CQuoteboardReg().GetMyListsFolder(listsFolder);
-    listsFolder = QFileInfo(listsFolder).absoluteFilePath();
-    if (!folders.contains(listsFolder))
-        folders << listsFolder;
+    folders << listsFolder;
     const QString base = m_title.isEmpty() ? Text(kUntitled) : m_title;
     if (m_frame)
         m_frame->StorePlacement(*this);
-    QString tried;
-    QString why;
-    for (const QString& folder : folders) {
-        // A name no file has: nothing is ever written over another file.
-        QString path;
-        for (int n = 1; path.isEmpty() || QFileInfo::exists(path) || path == own; ++n)
-            path = QDir(folder).absoluteFilePath(
-                (n == 1 ? Text(kRecoveryName).arg(base) : Text(kRecoveryNameNumbered).arg(base).arg(n))
-                + Text(kListExtension));
-        tried = path;
-        if (m_files.WriteListFile(path)) {
-            qCWarning(lcQuoteboard, "the unsaved changes of %s were kept in %s", qUtf8Printable(base),
-                      qUtf8Printable(path));
-            messageBox(m_frame, Text(kRecoveryKept).arg(base, path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
-            return path;
-        }
-        why = m_files.LastError();
+    const RecoveryCopy::Outcome copy =
+        RecoveryCopy::Keep(folders, base, Text(kListExtension).mid(1), m_path, [this](const QString& path, QString* why) {
+            if (m_files.WriteListFile(path))
+                return true;
+            *why = m_files.LastError();
+            return false;
+        });
+    if (!copy.kept.isEmpty()) {
+        qCWarning(lcQuoteboard, "the unsaved changes of %s were kept in %s", qUtf8Printable(base),
+                  qUtf8Printable(copy.kept));
+        messageBox(m_frame, Text(kRecoveryKept).arg(base, copy.kept), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        return copy.kept;
     }
-    qCWarning(lcQuoteboard, "the unsaved changes of %s were lost: %s", qUtf8Printable(base), qUtf8Printable(why));
-    messageBox(m_frame, Text(kRecoveryLost).arg(base, tried, why), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+    qCWarning(lcQuoteboard, "the unsaved changes of %s were lost: %s", qUtf8Printable(base), qUtf8Printable(copy.why));
+    messageBox(m_frame, Text(kRecoveryLost).arg(base, copy.tried, copy.why), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
     return {};
 }
 

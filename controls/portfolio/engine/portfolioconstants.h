@@ -154,8 +154,6 @@ inline const QString kChangedOnDiskText = QStringLiteral(
     "Overwrite it with this portfolio?");
 // A close the window cannot stop (the bar's exit) after a save the user asked
 // for did not happen: the edits go to a copy beside the file.
-inline const QString kRecoveryName = QStringLiteral("%1 (recovered)");
-inline const QString kRecoveryNameNumbered = QStringLiteral("%1 (recovered %2)");
 inline const QString kRecoveryKeptText = QStringLiteral(
     "Ledgera \"%1\" closes without its changes saved. They are kept in \"%2\"; its own file was not changed.");
 inline const QString kRecoveryLostText = QStringLiteral(

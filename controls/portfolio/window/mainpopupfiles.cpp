@@ -4,6 +4,7 @@
 #include "controls/portfolio/window/mainpopup.h"
 
 #include "common/halvregbase.h"
+#include "common/recoverycopy.h"
 #include "controls/portfolio/engine/portfiledialog.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
@@ -14,7 +15,6 @@
 #include "controls/portfolio/window/porttreectrl.h"
 #include "platform/dialogs.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -232,35 +232,21 @@ void MainPopUp::KeepRecoveryCopies(const std::vector<CPortfolio*>& unsaved)
 {
     for (CPortfolio* p : unsaved) {
         const QFileInfo own(p->m_filePath);
-        const QString base = p->m_filePath.isEmpty() ? p->m_name : own.completeBaseName();
         QStringList folders;
         if (!p->m_filePath.isEmpty())
             folders << own.absolutePath();
-        const QString baseFolder = QFileInfo(CHalvRegBase().GetBaseFolder()).absoluteFilePath();
-        if (!folders.contains(baseFolder))
-            folders << baseFolder;
+        folders << CHalvRegBase().GetBaseFolder();
         p->UpdateTexts();
-        QString kept;
-        QString why;
-        for (const QString& folder : folders) {
-            // A name no file has: nothing is ever written over another file.
-            QString path;
-            for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
-                path = QDir(folder).absoluteFilePath(
-                    (n == 1 ? kRecoveryName.arg(base) : kRecoveryNameNumbered.arg(base).arg(n)) + QLatin1Char('.')
-                    + kExtension);
-            if (PortfolioFile::Write(*p, path, &why)) {
-                kept = path;
-                break;
-            }
-        }
-        if (kept.isEmpty()) {
-            qCWarning(lcPortfolio) << "the unsaved changes of" << p->m_name << "were lost:" << why;
-            messageBox(nullptr, kRecoveryLostText.arg(p->m_name, why), kCaption, MB_OK | MB_ICONSTOP);
+        const RecoveryCopy::Outcome copy = RecoveryCopy::Keep(
+            folders, p->m_filePath.isEmpty() ? p->m_name : own.completeBaseName(), kExtension, p->m_filePath,
+            [p](const QString& path, QString* why) { return PortfolioFile::Write(*p, path, why); });
+        if (copy.kept.isEmpty()) {
+            qCWarning(lcPortfolio) << "the unsaved changes of" << p->m_name << "were lost:" << copy.why;
+            messageBox(nullptr, kRecoveryLostText.arg(p->m_name, copy.why), kCaption, MB_OK | MB_ICONSTOP);
             continue;
         }
-        qCWarning(lcPortfolio) << "the unsaved changes of" << p->m_name << "were kept in" << kept;
-        messageBox(nullptr, kRecoveryKeptText.arg(p->m_name, kept), kCaption, MB_OK | MB_ICONEXCLAMATION);
+        qCWarning(lcPortfolio) << "the unsaved changes of" << p->m_name << "were kept in" << copy.kept;
+        messageBox(nullptr, kRecoveryKeptText.arg(p->m_name, copy.kept), kCaption, MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
