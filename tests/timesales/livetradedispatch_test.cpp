@@ -41,10 +41,16 @@ struct Target {
     std::vector<Row> rows;
     std::vector<std::string> ticks; // the time of each tick: "" for none
     int code = 0, skipped = 0;
+    bool loading = false; // not complete, its history loading: lines wait in seam
+    HistorySeam seam;
+    std::string line; // the line dispatched
 
     bool ExchangeFormat() const { return exchange; }
     void SetDisplayCode(int c) { code = c; }
     bool TakesLive() const { return complete; }
+    HistorySeam* Seam() { return loading ? &seam : nullptr; }
+    std::string_view Line() const { return line; }
+    bool ShowsTick(const LiveTrade&) const { return true; }
     HistoryGroup Group() const { return GroupOfType(type); }
     int RequestType() const { return type; }
     bool ExtendedTrades() const { return false; }
@@ -85,6 +91,7 @@ struct Dispatch : ::testing::Test {
         text = halvtest::TradeLineOf(f);
         SplitHistoryFields(text, split);
         const bool traded = reader.Read(split, trade);
+        target.line = text;
         dispatch.Dispatch(target, text[0], split, traded ? &trade : nullptr);
     }
     LiveTradeReader reader{lcTimeSales};
