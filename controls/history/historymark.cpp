@@ -5,11 +5,10 @@
 
 namespace halv {
 
-namespace {
-
-int DayKey(const OleDateTime& d) { return d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay(); }
-
-} // namespace
+int HistoryMark::DayKey(const OleDateTime& d)
+{
+    return d.IsValid() ? d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay() : 0;
+}
 
 int HistoryMark::DayOf(HistoryGroup group, const sTIME_W_MICROSECONDS& stamp)
 {
@@ -46,15 +45,14 @@ bool HistoryMark::Holds(HistoryGroup group, const LiveTrade& t) const
     namespace TUF = TradeUpdateField;
     if (!m_set)
         return false; // an empty history holds nothing
-    const int day = t.day.IsValid() ? DayKey(t.day) : 0;
+    const int day = DayKey(t.day);
     if (day != m_day)
         return day < m_day;
     if (group == HistoryGroup::Ticks) {
         if (t.Refused(TUF::TickId))
             return true;
         // A quote change carries the id of the last trade before it.
-        const bool trade = t.Holds('C') || t.Holds('E') || t.Holds('O') || t.Holds('S');
-        return trade ? t.tickId <= m_count : t.tickId < m_count;
+        return t.IsPrint() ? t.tickId <= m_count : t.tickId < m_count;
     }
     if (t.Refused(TUF::TotalVolume))
         return true;

@@ -30,6 +30,8 @@ public:
 
     // The trading day of a row: a bar stamped at midnight ends the day before.
     static int DayOf(HistoryGroup group, const sTIME_W_MICROSECONDS& stamp);
+    // A day as yyyymmdd; 0 for none.
+    static int DayKey(const OleDateTime& d);
 
 private:
     bool m_set = false;

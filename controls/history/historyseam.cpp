@@ -1,5 +1,8 @@
 #include "controls/history/historyseam.h"
 
+#include "controls/history/historymark.h"
+#include "controls/history/livetradereader.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -16,11 +19,43 @@ void HistorySeam::Hold(std::string_view line)
     m_lines.emplace_back(line);
 }
 
-HistoryRequestParams HistorySeam::AskAgain(HistoryRequestParams params, uint64_t lost)
+void HistorySeam::Count(const LiveTrade& trade, int interval)
+{
+    if (!trade.IsPrint())
+        return;
+    ++m_prints;
+    const int day = HistoryMark::DayKey(trade.day);
+    if (m_days == 0 || day != m_lastDay)
+        ++m_days;
+    m_lastDay = day;
+    if (!trade.Timed() || interval <= 0) {
+        // It counts in the bar of the print before it.
+        m_bars = std::max<uint64_t>(m_bars, 1);
+        return;
+    }
+    const int64_t bar = trade.SecondOfDay() / interval;
+    if (m_bars == 0 || day != m_lastBarDay || bar != m_lastBar)
+        ++m_bars;
+    m_lastBarDay = day;
+    m_lastBar = bar;
+}
+
+uint64_t HistorySeam::Missed(HistoryGroup group) const
+{
+    switch (group) {
+    case HistoryGroup::Ticks: return m_prints;
+    case HistoryGroup::Intervals: return m_bars;
+    case HistoryGroup::Days: return m_days;
+    case HistoryGroup::None: break;
+    }
+    return 0;
+}
+
+HistoryRequestParams HistorySeam::AskAgain(HistoryRequestParams params, uint64_t missed)
 {
     const bool counted = params.type == kHTX || params.type == kHIX || params.type == kHDX;
     if (counted && params.maxDatapoints > 0)
-        params.maxDatapoints = int(std::min<uint64_t>(uint64_t(params.maxDatapoints) + lost,
+        params.maxDatapoints = int(std::min<uint64_t>(uint64_t(params.maxDatapoints) + missed,
                                                       uint64_t(history::kMaxDatapoints)));
     return params;
 }
@@ -29,7 +64,7 @@ std::vector<std::string> HistorySeam::Take()
 {
     std::vector<std::string> lines;
     lines.swap(m_lines);
-    m_lost = 0;
+    Reset();
     return lines;
 }
 
@@ -37,6 +72,9 @@ void HistorySeam::Reset()
 {
     std::vector<std::string>().swap(m_lines);
     m_lost = 0;
+    m_prints = m_bars = m_days = 0;
+    m_lastDay = m_lastBarDay = 0;
+    m_lastBar = -1;
 }
 
 } // namespace halv

@@ -2,11 +2,13 @@
 
 // The live lines that come while a history loads, held (bounded) until the
 // history's end line; then those the history does not hold (HistoryMark) are
-// applied, each once, in the order they came.
+// applied, each once, in the order they came. Only the lines the window uses
+// are held, and only they fill the bound.
 //
 // Past the bound the held lines are let go and the seam is marked: the
 // receiver then cannot know what it missed and asks the history again,
-// merging the new reply's rows after the old reply's key.
+// merging the new reply's rows after the old reply's key. The prints that
+// came meanwhile say how far back that reply must reach.
 
 #include "controls/history/historyconstants.h"
 #include "controls/history/historyprotocol.h"
@@ -19,6 +21,8 @@
 
 namespace halv {
 
+struct LiveTrade;
+
 class HistorySeam {
 public:
     static constexpr size_t kLineLimit = history::kSeamLineLimit;
@@ -26,16 +30,25 @@ public:
     // A smaller bound reaches the same paths at a size a test can fill.
     void SetLimit(size_t lines) { m_limit = lines ? lines : 1; }
     size_t Limit() const { return m_limit; }
-    // Keeps a line; past the bound every held line goes and the seam is marked.
+    // Keeps a line the window uses; past the bound every held line goes and
+    // the seam is marked.
     void Hold(std::string_view line);
+    // An update line's trade, used or not: a print counts toward what a
+    // reply asked again must reach back over (interval: a bar's seconds).
+    void Count(const LiveTrade& trade, int interval);
     size_t Size() const { return m_lines.size(); }
     // Lines that came past the bound since the last Reset.
     uint64_t Lost() const { return m_lost; }
     bool Overflowed() const { return m_lost != 0; }
+    // The rows of a group that the prints since the last Reset can have
+    // added to a history: a tick each, a bar for each run of prints in one
+    // bar, a day for each run in one day (at least one with any print).
+    uint64_t Missed(HistoryGroup group) const;
     // The request to ask again after lost lines: one for a count of the last
-    // rows asks for as many more as lines were lost, so that its reply
-    // reaches back to the reply before (a range reaches back by itself).
-    static HistoryRequestParams AskAgain(HistoryRequestParams params, uint64_t lost);
+    // rows asks for as many more as were missed (in its own unit), so that
+    // its reply reaches back to the reply before (a range reaches back by
+    // itself).
+    static HistoryRequestParams AskAgain(HistoryRequestParams params, uint64_t missed);
     // The held lines, oldest first; the seam is empty and unmarked after.
     std::vector<std::string> Take();
     void Reset();
@@ -44,6 +57,10 @@ private:
     std::vector<std::string> m_lines;
     size_t m_limit = kLineLimit;
     uint64_t m_lost = 0;
+    // The prints since the last Reset, and the bars and days they fall in.
+    uint64_t m_prints = 0, m_bars = 0, m_days = 0;
+    int m_lastDay = 0, m_lastBarDay = 0;
+    int64_t m_lastBar = -1; // the last timed print's bar within its day
 };
 
 } // namespace halv

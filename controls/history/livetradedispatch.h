@@ -12,8 +12,12 @@
 //   static constexpr int64_t kNoCount;   a count the bar does not have
 //   static constexpr bool kSettlesCountDaily;  "S" trades count in a day
 //   bool ExchangeFormat() const; void SetDisplayCode(int code);
-//   bool TakesLive();           complete and open-ended; while its history
-//                               loads it holds the line (HistorySeam)
+//   bool TakesLive();           complete and open-ended
+//   HistorySeam* Seam();        while the history of an open-ended request
+//                               loads: where its lines wait; else none
+//   std::string_view Line() const;  the line being dispatched
+//   bool ShowsTick(const LiveTrade&) const;  whether a trade (or a quote
+//                               change) makes a tick row
 //   HistoryGroup Group() const; int RequestType() const;
 //   bool ExtendedTrades() const; int Interval() const;
 //   bool LastBar(Bar&);         the last row; false without one
@@ -23,6 +27,7 @@
 
 #include "controls/history/historyprotocol.h"
 #include "controls/history/historymark.h"
+#include "controls/history/historyseam.h"
 #include "controls/history/livebarplacer.h"
 #include "controls/history/livetradereader.h"
 #include "feedwire/feedvalue.h"
@@ -53,11 +58,29 @@ public:
             return;
         Dispatch(target, kind, f, trade);
     }
-    // Whether a level-1 line of this kind is held while a history loads: the
-    // kinds that carry a trade or a quote.
-    static bool Held(char kind) { return kind == 'Q' || kind == 'P'; }
+    // Whether a line's trade (or quote change) does something to the target
+    // once its history has loaded: only such lines wait while it loads.
+    template <typename T>
+    static bool Uses(const T& target, char kind, const LiveTrade& t);
 
 private:
+    template <typename T>
+    static bool CountsInBar(const T& target, const LiveTrade& t)
+    {
+        // A trade without a price has no place in a bar.
+        return t.IsTrade(target.ExtendedTrades()) && t.Priced();
+    }
+    template <typename T>
+    static bool CountsInDay(const T& target, char kind, const LiveTrade& t)
+    {
+        // A summary without a date names no day; a trade's day is the session's.
+        if (kind == 'P' && !t.dated)
+            return false;
+        return (t.IsTrade(target.ExtendedTrades()) || (T::kSettlesCountDaily && t.Holds('S'))) && t.Priced();
+    }
+    static bool Dailies(int type) { return type == kHDX || type == kHDT; }
+    template <typename T>
+    void Hold(T& target, HistorySeam& seam, char kind, const LiveTrade& t);
     template <typename T>
     void Interval(T& target, const LiveTrade& t);
     template <typename T>
@@ -78,8 +101,14 @@ void LiveTradeDispatch::Dispatch(T& target, char kind, const std::vector<std::st
             target.Skip();
         return;
     }
-    if (!target.TakesLive())
+    if (!target.TakesLive()) {
+        HistorySeam* seam = target.Seam();
+        if (seam && trade)
+            Hold(target, *seam, kind, *trade);
+        else if (seam && (kind == 'Q' || kind == 'P'))
+            target.Skip(); // too short to hold its message contents
         return;
+    }
     if (!trade) {
         if (kind == 'Q' || kind == 'P')
             target.Skip(); // too short to hold its message contents
@@ -87,7 +116,7 @@ void LiveTradeDispatch::Dispatch(T& target, char kind, const std::vector<std::st
     }
     switch (target.Group()) {
     case HistoryGroup::Ticks:
-        if (kind == 'Q')
+        if (kind == 'Q' && target.ShowsTick(*trade))
             target.Tick(*trade);
         break;
     case HistoryGroup::Intervals:
@@ -95,7 +124,7 @@ void LiveTradeDispatch::Dispatch(T& target, char kind, const std::vector<std::st
             Interval(target, *trade);
         break;
     case HistoryGroup::Days:
-        if ((kind == 'Q' || kind == 'P') && (target.RequestType() == kHDX || target.RequestType() == kHDT))
+        if ((kind == 'Q' || kind == 'P') && Dailies(target.RequestType()))
             Daily(target, kind, *trade);
         break;
     case HistoryGroup::None: break;
@@ -103,10 +132,33 @@ void LiveTradeDispatch::Dispatch(T& target, char kind, const std::vector<std::st
 }
 
 template <typename T>
+bool LiveTradeDispatch::Uses(const T& target, char kind, const LiveTrade& t)
+{
+    switch (target.Group()) {
+    case HistoryGroup::Ticks: return kind == 'Q' && target.ShowsTick(t);
+    case HistoryGroup::Intervals: return kind == 'Q' && CountsInBar(target, t);
+    case HistoryGroup::Days:
+        return (kind == 'Q' || kind == 'P') && Dailies(target.RequestType()) && CountsInDay(target, kind, t);
+    case HistoryGroup::None: break;
+    }
+    return false;
+}
+
+template <typename T>
+void LiveTradeDispatch::Hold(T& target, HistorySeam& seam, char kind, const LiveTrade& t)
+{
+    // Every print counts toward what a reply asked again must reach back
+    // over; a quote change the window does not show fills nothing.
+    if (kind == 'Q')
+        seam.Count(t, target.Interval());
+    if (Uses(target, kind, t))
+        seam.Hold(target.Line());
+}
+
+template <typename T>
 void LiveTradeDispatch::Interval(T& target, const LiveTrade& t)
 {
-    // A trade without a price has no place in a bar.
-    if (!t.IsTrade(target.ExtendedTrades()) || !t.Priced())
+    if (!CountsInBar(target, t))
         return;
     const int interval = target.Interval();
     if (interval <= 0)
@@ -145,11 +197,7 @@ void LiveTradeDispatch::Interval(T& target, const LiveTrade& t)
 template <typename T>
 void LiveTradeDispatch::Daily(T& target, char kind, const LiveTrade& t)
 {
-    // A summary without a date names no day; a trade's day is the session's.
-    if (kind == 'P' && !t.dated)
-        return;
-    const bool counts = t.IsTrade(target.ExtendedTrades()) || (T::kSettlesCountDaily && t.Holds('S'));
-    if (!counts || !t.Priced())
+    if (!CountsInDay(target, kind, t))
         return;
     if (!IsFeedYear(t.day.GetYear())) {
         target.Skip();

@@ -43,6 +43,9 @@ struct LiveTrade {
     bool Holds(char c) const { return contents.find(c) != std::string_view::npos; }
     // Trades that count: "C", or "E" and "O" when extended trades are kept.
     bool IsTrade(bool extended) const { return Holds('C') || (extended && (Holds('E') || Holds('O'))); }
+    // A print of any kind ("C", "E", "O" or "S"), as a history of ticks
+    // holds them; a line without one is a quote change.
+    bool IsPrint() const { return Holds('C') || Holds('E') || Holds('O') || Holds('S'); }
     int SecondOfDay() const { return hour * 3600 + minute * 60 + second; }
     // The day and the time of day, to the second.
     OleDateTime Stamp() const;

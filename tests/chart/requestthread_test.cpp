@@ -354,6 +354,42 @@ TEST_F(ChartThread, PastTheBoundTheHistoryIsAskedAgain)
     EXPECT_EQ(bar.high, 100.7);
 }
 
+// The chart draws prints alone: the quote changes that come while its
+// history loads are not held and fill no bound. Past the bound, its request
+// asks again for the prints it can have missed, not for every line.
+TEST_F(ChartThread, QuoteChangesFillNoSeamAndOnlyPrintsAreAskedAgain)
+{
+    thread.SetSeamLimit(3);
+    const auto load = [&](CChartHistRequest& r, int prints) {
+        Prepare(r, kHTX);
+        r.SetMaxDatapoints(1000);
+        thread.AddRequest(&r);
+        const std::string id = Send(r);
+        TradeLine t;
+        for (int i = 0; i < prints; ++i) {
+            t.contents = "ba";
+            for (int quote = 0; quote < 200; ++quote)
+                Live(t);
+            t.contents = "C";
+            t.tickId = std::to_string(9001 + i);
+            Live(t);
+        }
+        thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
+    };
+    CChartHistRequest within;
+    load(within, 3);
+    EXPECT_TRUE(within.IsComplete());
+    EXPECT_EQ(thread.HistoriesAskedAgain(), 0u);
+    EXPECT_EQ(within.GetRowCount(), 3);
+
+    CChartHistRequest past;
+    load(past, 4);
+    EXPECT_FALSE(past.IsComplete());
+    EXPECT_EQ(thread.HistoriesAskedAgain(), 1u);
+    const std::string again = Sent(Link::History).back();
+    EXPECT_EQ(again.substr(0, again.rfind(',')), "S,SET PROTOCOL,5.2\nHTX,IBM,1004,1");
+}
+
 TEST_F(ChartThread, AReusedRecordTakesNoLiveTradeBetweenItsWatchAndItsHistory)
 {
     // The window's one record: the last symbol's history ended, so it was complete.

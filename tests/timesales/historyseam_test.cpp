@@ -165,14 +165,14 @@ TEST(HistoryMarks, AReplyAskedAgainAddsOnlyItsNewRows)
     EXPECT_FALSE(marks.End(151).IsSet());
 }
 
-// Asked again, a request for the last rows asks for as many more as lines
-// were lost, so its reply reaches back to the reply before; a range, or all
+// Asked again, a request for the last rows asks for as many more as it
+// missed, so its reply reaches back to the reply before; a range, or all
 // rows, reaches back by itself.
-TEST(HistorySeam, ARequestAskedAgainReachesBackPastTheLostLines)
+TEST(HistorySeam, ARequestAskedAgainReachesBackPastWhatItMissed)
 {
     const struct {
         int type, points;
-        uint64_t lost;
+        uint64_t missed;
         int asked;
     } cases[] = {{kHTX, 100, 50, 150}, {kHIX, 5, 20001, 20006}, {kHDX, 30, 1, 31}, {kHTX, 0, 50, 0},
                  {kHTD, 100, 50, 100}, {kHTX, 1999990, 50, 2000000}};
@@ -182,8 +182,44 @@ TEST(HistorySeam, ARequestAskedAgainReachesBackPastTheLostLines)
         params.type = c.type;
         params.symbol = "IBM";
         params.maxDatapoints = c.points;
-        const HistoryRequestParams again = HistorySeam::AskAgain(params, c.lost);
+        const HistoryRequestParams again = HistorySeam::AskAgain(params, c.missed);
         EXPECT_EQ(again.maxDatapoints, c.asked);
         EXPECT_EQ(again.symbol, "IBM");
     }
+}
+
+// What a seam missed, in each unit a request counts: every print (of any
+// kind, used or not), a bar for each run of prints in one bar (a print
+// without a time joins the bar before), a day for each run in one day.
+// Quote changes count in none; a reset starts again.
+TEST(HistorySeam, CountsWhatItMissedInTicksBarsAndDays)
+{
+    const struct {
+        const char* date;
+        const char* time;
+        const char* contents;
+    } lines[] = {
+        {"01/05/2024", "", "C"},                // no time: the bar before
+        {"01/05/2024", "10:00:05.000000", "C"}, // bar 10:01
+        {"01/05/2024", "10:00:59.000000", "E"},
+        {"01/05/2024", "10:01:00.000000", "b"}, // a quote change
+        {"01/05/2024", "10:01:00.000000", "O"}, // bar 10:02
+        {"01/05/2024", "10:03:00.000000", "S"}, // bar 10:04
+        {"01/08/2024", "10:03:00.000000", "C"}, // a new day's bar 10:04
+        {"01/08/2024", "10:03:30.000000", "a"},
+    };
+    HistorySeam seam;
+    for (const auto& l : lines)
+        seam.Count(Held({{14, l.date}, {10, l.time}, {21, l.contents}}).trade, 60);
+    EXPECT_EQ(seam.Missed(HistoryGroup::Ticks), 6u);
+    EXPECT_EQ(seam.Missed(HistoryGroup::Intervals), 5u);
+    EXPECT_EQ(seam.Missed(HistoryGroup::Days), 2u);
+    EXPECT_EQ(seam.Missed(HistoryGroup::None), 0u);
+    seam.Reset();
+    seam.Count(Held({{21, "ba"}}).trade, 60);
+    EXPECT_EQ(seam.Missed(HistoryGroup::Ticks), 0u);
+    EXPECT_EQ(seam.Missed(HistoryGroup::Intervals), 0u);
+    EXPECT_EQ(seam.Missed(HistoryGroup::Days), 0u);
+    seam.Count(Held({{10, "10:00:05.000000"}}).trade, 60);
+    EXPECT_EQ(seam.Missed(HistoryGroup::Intervals), 1u);
 }

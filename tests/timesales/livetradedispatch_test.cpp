@@ -41,10 +41,16 @@ struct Target {
     std::vector<Row> rows;
     std::vector<std::string> ticks; // the time of each tick: "" for none
     int code = 0, skipped = 0;
+    bool loading = false; // not complete, its history loading: lines wait in seam
+    HistorySeam seam;
+    std::string line; // the line dispatched
 
     bool ExchangeFormat() const { return exchange; }
     void SetDisplayCode(int c) { code = c; }
     bool TakesLive() const { return complete; }
+    HistorySeam* Seam() { return loading ? &seam : nullptr; }
+    std::string_view Line() const { return line; }
+    bool ShowsTick(const LiveTrade& t) const { return t.IsPrint(); }
     HistoryGroup Group() const { return GroupOfType(type); }
     int RequestType() const { return type; }
     bool ExtendedTrades() const { return false; }
@@ -85,6 +91,7 @@ struct Dispatch : ::testing::Test {
         text = halvtest::TradeLineOf(f);
         SplitHistoryFields(text, split);
         const bool traded = reader.Read(split, trade);
+        target.line = text;
         dispatch.Dispatch(target, text[0], split, traded ? &trade : nullptr);
     }
     LiveTradeReader reader{lcTimeSales};
@@ -260,4 +267,42 @@ TEST_F(Dispatch, LinesGoByTheRequestsGroup)
     Line(days, {{0, "P"}, {14, "01/08/2024"}, {15, "31"}});
     ASSERT_EQ(days.rows.size(), 2u);
     EXPECT_EQ(days.rows.back().timeStamp.dateTime, OleDateTime(2024, 1, 8, 0, 0, 0));
+}
+
+// While its history loads a target holds only the lines it would use, by its
+// group's rules (a quote change, a settle in a bar, a summary of no day are
+// of no use), and counts every print of an update, used or not.
+TEST_F(Dispatch, WhileItsHistoryLoadsATargetHoldsOnlyWhatItUses)
+{
+    const struct {
+        const char* what;
+        int type;
+        std::initializer_list<std::pair<int, const char*>> fields; // 0 kind, 14 date, 21 contents
+        bool held, counted;
+    } cases[] = {
+        {"a trade, in ticks", kHTX, {}, true, true},
+        {"a quote change, in ticks", kHTX, {{21, "ba"}}, false, false},
+        {"a trade, in bars", kHIX, {}, true, true},
+        {"a quote change, in bars", kHIX, {{21, "b"}}, false, false},
+        {"a settle, in bars", kHIX, {{21, "S"}}, false, true},
+        {"an extended trade not kept, in bars", kHIX, {{21, "E"}}, false, true},
+        {"a summary, in bars", kHIX, {{0, "P"}}, false, false},
+        {"a settle, in days", kHDX, {{21, "S"}}, true, true},
+        {"a dated summary, in days", kHDT, {{0, "P"}}, true, false},
+        {"a summary of no day, in days", kHDT, {{0, "P"}, {14, ""}}, false, false},
+        {"a quote change, in days", kHDX, {{21, "a"}}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target target;
+        target.complete = false;
+        target.loading = true;
+        target.type = c.type;
+        target.rows = {MinuteBar()};
+        Line(target, c.fields);
+        EXPECT_EQ(target.seam.Size(), c.held ? 1u : 0u);
+        EXPECT_EQ(target.seam.Missed(HistoryGroup::Ticks), c.counted ? 1u : 0u);
+        EXPECT_EQ(target.rows[0].close, 25) << "nothing is applied while it loads";
+        EXPECT_TRUE(target.ticks.empty());
+    }
 }

@@ -880,3 +880,108 @@ TEST_F(SeamFixture, ABarAskedAgainReplacesTheOneItGrewFrom)
     EXPECT_EQ(bar.size, 500);
     EXPECT_EQ(bar.high, 25.7);
 }
+
+namespace {
+
+// A live line of IBM: a print, or a quote change, on a day at a time.
+struct SeamLine {
+    const char* date;
+    const char* time;
+    const char* contents;
+};
+
+struct MissedCase {
+    const char* name;
+    int type, points, interval;
+    bool quotes;       // quote changes are rows of the store
+    std::vector<SeamLine> lines;
+    int asked;         // the datapoints of the request asked again
+};
+
+struct SeamMissed : ThreadFixture, ::testing::WithParamInterface<MissedCase> {};
+
+// The request line of a write, without its protocol line and its id.
+std::string RequestOf(std::string write)
+{
+    write = write.substr(write.find('\n') + 1);
+    return write.substr(0, write.rfind(','));
+}
+
+// The line a request of type for points asks, as FormatHistoryRequest makes it.
+std::string Asked(int type, int points, int interval)
+{
+    HistoryRequestParams p;
+    p.type = type;
+    p.symbol = "IBM";
+    p.maxDatapoints = points;
+    p.days = 3;
+    p.interval = interval;
+    p.direction = "1";
+    const std::string line = FormatHistoryRequest(p, 1);
+    return line.substr(0, line.rfind(','));
+}
+
+std::vector<SeamLine> Prints(int n, const char* contents = "C")
+{
+    std::vector<SeamLine> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({"01/05/2024", "10:00:05.000000", contents});
+    return out;
+}
+
+std::vector<SeamLine> operator+(std::vector<SeamLine> a, const std::vector<SeamLine>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+// Past the bound, a request for the last rows asks again for as many more as
+// it can have missed, in its own unit: the prints for ticks (never the quote
+// changes that came with them), the bars and the days the prints fall in; a
+// range asks for nothing more, it reaches back by itself.
+TEST_P(SeamMissed, PastTheBoundTheRequestAsksForWhatItMissedInItsOwnUnit)
+{
+    const MissedCase& c = GetParam();
+    thread.SetSeamLimit(4);
+    CTNSDataStore store;
+    store.SetSymbol("IBM");
+    store.SetMaxDatapoints(c.points);
+    store.SetDays(3);
+    store.SetInterval(c.interval);
+    store.SetDataDirection("1");
+    store.SetQuoteUpdates(c.quotes);
+    thread.AddRequest(&store);
+    const std::string id = Request(store, c.type);
+    ASSERT_EQ(RequestOf(thread.PendingWrites(Link::History).back()), Asked(c.type, c.points, c.interval));
+    int tick = 100, volume = 1000;
+    for (const SeamLine& l : c.lines) {
+        const bool print = std::string_view(l.contents).find('C') != std::string_view::npos;
+        if (print)
+            ++tick, volume += 100;
+        Level1(Q('Q', "IBM", {{2, std::to_string(volume)}, {3, "100"}, {10, l.time}, {14, l.date}, {15, "25.5"},
+                              {17, std::to_string(tick)}, {21, l.contents}}));
+    }
+    History(id + ",!ENDMSG!,");
+    EXPECT_FALSE(store.IsComplete());
+    ASSERT_EQ(thread.HistoriesAskedAgain(), 1u);
+    EXPECT_EQ(RequestOf(thread.PendingWrites(Link::History).back()), Asked(c.type, c.asked, c.interval));
+    thread.RemoveRequest(&store);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SeamFixture, SeamMissed,
+    ::testing::Values(
+        MissedCase{"TicksCountPrintsNotQuotes", kHTX, 1000, 60, true, Prints(6) + Prints(300, "ba") + Prints(2), 1008},
+        MissedCase{"TicksOfQuotesAlone", kHTX, 1000, 60, true, Prints(30, "b"), 1000},
+        MissedCase{"BarsCountTheBarsThePrintsFallIn", kHIX, 5, 60, false,
+                   {{"01/05/2024", "10:00:05.000000", "C"}, {"01/05/2024", "10:00:50.000000", "C"},
+                    {"01/05/2024", "10:01:00.000000", "C"}, {"01/05/2024", "10:01:30.000000", "Cb"},
+                    {"01/05/2024", "10:04:10.000000", "C"}, {"01/05/2024", "10:04:11.000000", "a"},
+                    {"01/08/2024", "10:04:12.000000", "C"}},
+                   9},
+        MissedCase{"DaysCountTheDaysThePrintsFallIn", kHDX, 30, 60, false,
+                   Prints(5) + std::vector<SeamLine>{{"01/08/2024", "09:30:00.000000", "C"}} + Prints(2, "ab"), 32},
+        MissedCase{"ARangeReachesBackByItself", kHTD, 1000, 60, false, Prints(9), 1000}),
+    halvtest::CaseName());

@@ -36,7 +36,7 @@ uint64_t NextNumber()
 } // namespace
 
 CChartRequestManagerThread::CChartRequestManagerThread(QObject* parent)
-    : CFeedRequestThread(kClientNameLine, lcChart, parent), m_trades(lcChart)
+    : CFeedRequestThread(kClientNameLine, lcChart, parent), m_reask(lcChart), m_trades(lcChart)
 {
 }
 
@@ -395,16 +395,13 @@ struct CChartRequestManagerThread::LiveTarget {
 
     bool ExchangeFormat() const { return r.GetUseExchangeFormat(); }
     void SetDisplayCode(int code) { r.SetPriceFormatCode(code); }
-    bool TakesLive()
-    {
-        // A line that comes while the history loads waits for its end.
-        if (!r.IsComplete()) {
-            if (LiveTradeDispatch::Held(line[0]) && r.OpenEndedLocked())
-                watch.seam.Hold(line);
-            return false;
-        }
-        return r.OpenEndedLocked();
-    }
+    bool TakesLive() { return r.IsComplete() && r.OpenEndedLocked(); }
+    // A line that comes while the history loads waits for its end.
+    HistorySeam* Seam() { return !r.IsComplete() && r.OpenEndedLocked() ? &watch.seam : nullptr; }
+    std::string_view Line() const { return line; }
+    // A tick is a price at a time: a trade without a price has no place
+    // among them, nor does a quote change.
+    bool ShowsTick(const LiveTrade& t) const { return t.IsTrade(ExtendedTrades()) && t.Priced(); }
     HistoryGroup Group() const { return r.GroupLocked(); }
     int RequestType() const { return r.m_requestType; }
     bool ExtendedTrades() const { return r.GetEnableExtendedTrades(); }
@@ -433,10 +430,8 @@ void CChartRequestManagerThread::HandleLevel1(Watch& watch, char kind, const std
 
 void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const LiveTrade& t)
 {
-    // A tick is a price at a time: a trade without either has no place
-    // among them, never at a made-up time.
-    if (!t.IsTrade(r.GetEnableExtendedTrades()) || !t.Priced())
-        return;
+    // A trade without a time has no place among the ticks, never at a
+    // made-up time.
     sHIST_ROW row;
     row.timeStamp.dateTime = t.Stamp();
     if (!t.Timed() || !row.timeStamp.dateTime.IsValid() || !IsFeedYear(row.timeStamp.dateTime.GetYear())) {
@@ -471,39 +466,30 @@ void CChartRequestManagerThread::Refuse(std::string_view line)
 void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t number, const HistoryMark& mark)
 {
     std::vector<Watch*> watches;
+    std::vector<HistorySeam*> seams;
     for (auto& [symbol, list] : m_symbols)
         for (Watch& watch : list)
-            if (watch.record == &r)
+            if (watch.record == &r) {
                 watches.push_back(&watch);
-    uint64_t lost = 0;
-    for (const Watch* watch : watches)
-        lost = std::max(lost, watch->seam.Lost());
-    if (lost != 0) {
-        // More came than were held: what the history lacks is unknown. The
-        // record stays loading and asks again; the new reply's rows join
-        // after this one's, and the lines of its own load are held afresh.
-        const HistoryRequestParams params = HistorySeam::AskAgain(r.GetRequestParams(), lost);
+                seams.push_back(&watch.seam);
+            }
+    const auto ask = [&](const HistoryRequestParams& params) -> uint64_t {
         const uint64_t again = NextNumber();
         {
             std::lock_guard guard(r.m_lock);
             if (r.m_requestNumber != number)
-                return; // an earlier request's end: not this one's
+                return 0; // an earlier request's end: not this one's
             r.m_requestNumber = again;
         }
-        qCWarning(lcChart, "%llu live lines of %s came while its history loaded, past the %zu held: the history is "
-                           "asked again",
-                  static_cast<unsigned long long>(lost), params.symbol.c_str(), watches.front()->seam.Limit());
-        for (Watch* w : watches)
-            w->seam.Reset();
-        ++m_askedAgain;
         m_byNumber[again] = &r;
         m_numberOf[&r] = again;
-        m_marks.AskedAgain(again, mark);
         std::string text(kSetProtocolLine);
         text += FormatHistoryRequest(params, again);
         Write(Link::History, std::move(text));
+        return again;
+    };
+    if (m_reask.AfterLoss(seams, r.GetRequestParams(), mark, m_marks, ask))
         return;
-    }
     {
         std::lock_guard guard(r.m_lock);
         if (r.m_requestNumber != number)

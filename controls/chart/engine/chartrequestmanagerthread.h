@@ -16,6 +16,7 @@
 
 #include "controls/history/feedrequestthread.h"
 #include "controls/history/historymarks.h"
+#include "controls/history/historyreask.h"
 #include "controls/history/historyseam.h"
 #include "controls/history/historystampreader.h"
 #include "controls/history/livetradedispatch.h"
@@ -69,7 +70,7 @@ public:
     void SetSeamLimit(size_t lines) { m_seamLimit.store(lines); }
     // Histories asked again because more live lines came while they loaded
     // than the bound holds.
-    uint64_t HistoriesAskedAgain() const { return m_askedAgain.load(); }
+    uint64_t HistoriesAskedAgain() const { return m_reask.Count(); }
 
 signals:
     void LinkLost();
@@ -133,7 +134,7 @@ private:
     std::vector<std::string_view> m_historyFields, m_level1Fields;
     HistoryMarks m_marks;
     std::atomic<size_t> m_seamLimit{HistorySeam::kLineLimit};
-    std::atomic<uint64_t> m_askedAgain{0};
+    HistoryReask m_reask;
     HistoryStampReader m_stamps;
     LiveTradeReader m_trades;
     LiveTrade m_trade;

@@ -68,7 +68,7 @@ bool FeedStamp(const sTIME_W_MICROSECONDS& stamp)
 } // namespace
 
 CTNSRequestManagerThread::CTNSRequestManagerThread(QObject* parent)
-    : CFeedRequestThread(kClientNameLine, lcTimeSales, parent), m_trades(lcTimeSales)
+    : CFeedRequestThread(kClientNameLine, lcTimeSales, parent), m_reask(lcTimeSales), m_trades(lcTimeSales)
 {
     // Counted from here, not from the thread's start: a window that hands
     // its store over meanwhile leaves it to this thread.
@@ -360,17 +360,11 @@ struct CTNSRequestManagerThread::LiveTarget {
 
     bool ExchangeFormat() const { return store.GetExchangeFormat(); }
     void SetDisplayCode(int code) { store.SetPriceDisplayCode(code); }
-    bool TakesLive()
-    {
-        if (!store.IsOwned() || !store.IsOpenEnded())
-            return false;
-        if (store.IsComplete())
-            return true;
-        // A line that comes while the history loads waits for its end.
-        if (seam && LiveTradeDispatch::Held(line[0]))
-            seam->Hold(line);
-        return false;
-    }
+    bool TakesLive() { return store.IsOwned() && store.IsOpenEnded() && store.IsComplete(); }
+    // A line that comes while the history loads waits for its end.
+    HistorySeam* Seam() { return store.IsOwned() && store.IsOpenEnded() && !store.IsComplete() ? seam : nullptr; }
+    std::string_view Line() const { return line; }
+    bool ShowsTick(const LiveTrade& t) const { return CTNSRequestManagerThread::ShowsTick(store, t); }
     HistoryGroup Group() const { return GroupOfType(store.GetRequestType()); }
     int RequestType() const { return store.GetRequestType(); }
     bool ExtendedTrades() const { return store.GetExtendedTrades(); }
@@ -420,16 +414,18 @@ void CTNSRequestManagerThread::OnLevel1Line(const char* text)
     }
 }
 
+bool CTNSRequestManagerThread::ShowsTick(const CTNSDataStore& store, const LiveTrade& t)
+{
+    if (t.Holds('C') || t.Holds('S'))
+        return true;
+    if (store.GetExtendedTrades() && (t.Holds('E') || t.Holds('O')))
+        return true;
+    return store.GetQuoteUpdates() && (t.Holds('b') || t.Holds('a'));
+}
+
 void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const LiveTrade& t)
 {
-    const bool trade = t.Holds('C') || t.Holds('E') || t.Holds('O') || t.Holds('S');
-    bool add = t.Holds('C') || t.Holds('S');
-    if (!add && store->GetExtendedTrades())
-        add = t.Holds('E') || t.Holds('O');
-    if (!add && store->GetQuoteUpdates())
-        add = t.Holds('b') || t.Holds('a');
-    if (!add)
-        return;
+    const bool trade = t.IsPrint();
     // A refused value, the price or the time too, shows as an empty cell,
     // as in a history row: a trade whose time does not read is still a
     // trade of its day.
@@ -484,27 +480,16 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
     std::lock_guard guard(m_mapLock);
     auto it = m_symbols.find(symbol);
     std::vector<Watch*> watches;
+    std::vector<HistorySeam*> seams;
     if (it != m_symbols.end())
         for (Watch& watch : it->second)
-            if (watch.store == store)
+            if (watch.store == store) {
                 watches.push_back(&watch);
-    uint64_t lost = 0;
-    for (const Watch* watch : watches)
-        lost = std::max(lost, watch->seam.Lost());
-    if (lost != 0) {
-        // More came than were held: what the history lacks is unknown. The
-        // store stays loading and asks again; the new reply's rows join
-        // after this one's, and the lines of its own load are held afresh.
-        qCWarning(lcTimeSales, "%llu live lines of %s came while its history loaded, past the %zu held: the history "
-                               "is asked again",
-                  static_cast<unsigned long long>(lost), symbol.c_str(), watches.front()->seam.Limit());
-        for (Watch* w : watches)
-            w->seam.Reset();
-        ++m_askedAgain;
-        const uint64_t number = Ask(store, HistorySeam::AskAgain(store->GetRequestParams(), lost));
-        m_marks.AskedAgain(number, mark);
+                seams.push_back(&watch.seam);
+            }
+    const auto ask = [this, store](const HistoryRequestParams& params) { return Ask(store, params); };
+    if (m_reask.AfterLoss(seams, store->GetRequestParams(), mark, m_marks, ask))
         return;
-    }
     store->SetComplete(true);
     std::vector<std::string_view>& f = m_level1Fields;
     for (Watch* watch : watches)

@@ -21,6 +21,7 @@
 #include "common/halvports.h"
 #include "controls/history/feedrequestthread.h"
 #include "controls/history/historymarks.h"
+#include "controls/history/historyreask.h"
 #include "controls/history/historyseam.h"
 #include "controls/history/historystampreader.h"
 #include "controls/history/livetradedispatch.h"
@@ -78,7 +79,7 @@ public:
     void SetSeamLimit(size_t lines) { m_seamLimit.store(lines); }
     // Histories asked again because more live lines came while they loaded
     // than the bound holds.
-    uint64_t HistoriesAskedAgain() const { return m_askedAgain.load(); }
+    uint64_t HistoriesAskedAgain() const { return m_reask.Count(); }
 
 protected:
     int exitInstance(int exitCode) override;
@@ -101,6 +102,9 @@ private:
     void EndHistory(CTNSDataStore* store, const HistoryMark& mark);
     // Sends the store's request under a new number.
     uint64_t Ask(CTNSDataStore* store, const HistoryRequestParams& params);
+    // Whether a live trade or quote change makes a row of the store's ticks.
+    static bool ShowsTick(const CTNSDataStore& store, const LiveTrade& t);
+    // A row of the store's ticks; the dispatch asks ShowsTick first.
     void LiveTick(CTNSDataStore* store, const LiveTrade& t);
     void ConditionNames(std::string_view hexText, std::string& names);
     void Refuse(const std::string& symbol);
@@ -118,7 +122,7 @@ private:
     mutable std::mutex m_mapLock;
     std::unordered_map<std::string, std::vector<Watch>> m_symbols;
     std::atomic<size_t> m_seamLimit{HistorySeam::kLineLimit};
-    std::atomic<uint64_t> m_askedAgain{0};
+    HistoryReask m_reask;
     HistoryMarks m_marks; // the request thread's own
 
     std::vector<std::string_view> m_historyFields, m_level1Fields; // the thread's scratch

@@ -1,0 +1,46 @@
+#pragma once
+
+// The step both request threads take at a history's end line when a watch
+// of the record let live lines go past its bound: what the history lacks is
+// unknown, so the record stays loading and asks again, for as many more rows
+// as it can have missed in the request's own unit. The new reply's rows join
+// after this one's (its mark), and the lines of its own load are held afresh.
+
+#include "controls/history/historymark.h"
+#include "controls/history/historymarks.h"
+#include "controls/history/historyprotocol.h"
+#include "controls/history/historyseam.h"
+
+#include <QLoggingCategory>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace halv {
+
+class HistoryReask {
+public:
+    using LogCategory = const QLoggingCategory& (*)();
+    // Sends the request under a new number and returns it; 0 when it is not
+    // sent (the end line was an earlier request's).
+    using Ask = std::function<uint64_t(const HistoryRequestParams&)>;
+
+    explicit HistoryReask(LogCategory log) : m_log(log) {}
+
+    // seams: those of the record's watches; params: its request; mark: the
+    // newest row of the reply that ended. False when no seam lost a line:
+    // the held lines are the caller's to apply. True when one did: the
+    // request was asked again, or (ask gave 0) nothing changed.
+    bool AfterLoss(const std::vector<HistorySeam*>& seams, const HistoryRequestParams& params,
+                   const HistoryMark& mark, HistoryMarks& marks, const Ask& ask);
+    // Histories asked again; from any thread.
+    uint64_t Count() const { return m_count.load(); }
+
+private:
+    const LogCategory m_log;
+    std::atomic<uint64_t> m_count{0};
+};
+
+} // namespace halv
