@@ -642,30 +642,31 @@ TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
     EXPECT_EQ(app.Document()->tables.symbols.GetSymbolCount(), 0);
 }
 
-// The main program's close while one of the list's own questions is open:
-// the question ends as cancelled, the code that asked it goes on from it
-// with the list still whole, and only then does the list close. A question
-// the close left open is answered as the user would, and that answer must
-// change nothing.
+// The main program's close, or a lost link's, while one of the list's own
+// questions is open: the question ends as cancelled, the code that asked it
+// goes on from it with the list still whole, and only then does the list
+// close. A question the close left open is answered as the user would, and
+// that answer must change nothing.
 TEST_F(Quoteboard, ACloseDuringTheListsOwnQuestionEndsItAsCancelledFirst)
 {
     const auto accept = [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->accept(); };
     const struct {
         const char* name;
+        bool lostLink; // else the main program's close
         std::function<void(CQuoteboardDoc&)> ask;
         // Opens a second question from the first; none: the first is asked.
         std::function<void(QWidget* first)> askInside;
         std::function<void(QWidget* asked)> answer;
         std::function<bool(CQuoteboardDoc&)> unchanged;
     } cases[] = {
-        {"AutoSort", [](CQuoteboardDoc& d) { d.OnAutoSort(); }, nullptr,
+        {"AutoSort", false, [](CQuoteboardDoc& d) { d.OnAutoSort(); }, nullptr,
          [](QWidget* dialog) {
              dialog->findChild<QCheckBox*>(QStringLiteral("enableAutoSort"))->setChecked(true);
              dialog->findChild<QComboBox*>(QStringLiteral("sortColumn"))->setCurrentIndex(0);
              dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
          },
          [](CQuoteboardDoc& d) { return !d.autoSort; }},
-        {"InsertChoice",
+        {"InsertChoice", false,
          [](CQuoteboardDoc& d) {
              CQuoteboardGrid& grid = d.View()->Grid();
              grid.SetRememberedFocus(1, 2);
@@ -674,15 +675,15 @@ TEST_F(Quoteboard, ACloseDuringTheListsOwnQuestionEndsItAsCancelledFirst)
          },
          nullptr, accept,
          [](CQuoteboardDoc& d) { return d.tables.symbols.GetSymbolAt(1) == QStringLiteral("IBM"); }},
-        {"Note", [](CQuoteboardDoc& d) { d.OnEditNote(1); }, nullptr,
+        {"Note", true, [](CQuoteboardDoc& d) { d.OnEditNote(1); }, nullptr,
          [](QWidget* dialog) {
              dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("late"));
              qobject_cast<QDialog*>(dialog)->accept();
          },
          [](CQuoteboardDoc& d) { return d.tables.notes.GetNote(1).isEmpty(); }},
-        {"SymbolSearch", [](CQuoteboardDoc& d) { d.OnSymbolLookup(); }, nullptr, accept,
+        {"SymbolSearch", false, [](CQuoteboardDoc& d) { d.OnSymbolLookup(); }, nullptr, accept,
          [](CQuoteboardDoc& d) { return d.tables.symbols.GetSymbolCount() == 1; }},
-        {"NewAlertInsideAlerts", [](CQuoteboardDoc& d) { d.OnAlerts(); },
+        {"NewAlertInsideAlerts", true, [](CQuoteboardDoc& d) { d.OnAlerts(); },
          [](QWidget* alerts) {
              QTimer::singleShot(0, alerts, [alerts] { qobject_cast<CAlertsDlg*>(alerts)->OnAdd(); });
          },
@@ -707,7 +708,10 @@ TEST_F(Quoteboard, ACloseDuringTheListsOwnQuestionEndsItAsCancelledFirst)
         bool endedByTheClose = false;
         const auto closeWhileAsked = [&](QWidget* dialog) {
             asked.emplace_back(dialog);
-            postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
+            if (c.lostLink)
+                postMessage(frame->GetSafeHwnd(), ConnectStatusMessage(), 0, d.feedThreadId);
+            else
+                postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
             ASSERT_TRUE(halvtest::EarlierPostsHandled());
             endedByTheClose = std::none_of(asked.begin(), asked.end(), [](const QPointer<QWidget>& w) {
                 return w && w->isVisible();
