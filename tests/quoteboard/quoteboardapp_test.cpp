@@ -694,6 +694,14 @@ TEST_F(Quoteboard, ACloseDuringTheListsOwnQuestionEndsItAsCancelledFirst)
              alerts->accept();
          },
          [](CQuoteboardDoc& d) { return !d.IsModified(); }},
+        // A notice's own question: the notice is a window of the list.
+        {"ResetInsideANotice", false,
+         [](CQuoteboardDoc& d) {
+             d.Frame()
+                 ->OnAlertFired(QStringLiteral("greater than or equal to,IBM,21.5,21.5,21.25,21.75,20,Last,0,0,0,0,,,0,"))
+                 ->OnResetAlert();
+         },
+         nullptr, accept, [](CQuoteboardDoc& d) { return !d.IsModified(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
