@@ -622,12 +622,13 @@ TEST_F(Quoteboard, SymbolsThatShareAHashAreAllWatchedRefreshedAndListed)
     EXPECT_EQ(d.tables.invalidSymbols.Symbols().size(), 2);
 }
 
-TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
+TEST_F(Quoteboard, ACloseRequestDuringAModalDialogNotOfTheListWaitsForIt)
 {
     const QString path = WriteList(QStringLiteral("Modal"), kColumns, QStringLiteral("IBM:1,;"), QString());
     CQuoteboardApp& app = Start({path});
     QPointer<CMainFrame> frame = app.Frame();
-    QDialog notice(frame);
+    // Modal, and not a question of the list's own: nothing the close may end.
+    QDialog notice;
     bool openWhileModal = false;
     QTimer::singleShot(0, &notice, [&] {
         postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
@@ -636,7 +637,7 @@ TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
                          && app.Document()->tables.symbols.GetSymbolCount() == 1;
         notice.accept();
     });
-    notice.exec();
+    Dialogs::execModal(notice);
     EXPECT_TRUE(openWhileModal);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, kLimitMs));
     EXPECT_EQ(app.Document()->tables.symbols.GetSymbolCount(), 0);
