@@ -69,7 +69,7 @@ CSelectWorkspaces::CSelectWorkspaces(QWidget* parent) : QDialog(parent)
 
 int CSelectWorkspaces::DoModal()
 {
-    return exec() == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
+    return halv::Dialogs::execModal(*this) == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
 }
 
 std::optional<QString> CSelectWorkspaces::AskWorkspaceName()

@@ -46,12 +46,13 @@ CSymbolPopup::CSymbolPopup(const QString& prompt, int recentKind, QWidget* paren
 
 int CSymbolPopup::DoModal()
 {
-    return exec() == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
+    return halv::Dialogs::execModal(*this) == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
 }
 
 std::optional<QString> CSymbolPopup::RunSymbolSearch(const QString& start)
 {
     CSymbolSearch search;
+    search.setParent(this, search.windowFlags());
     if (auto* text = search.findChild<QLineEdit*>(QString::number(CSymbolSearch::IDC_SEARCH_TEXT)))
         text->setText(start);
     if (search.DoModal() != halv::IDOK)

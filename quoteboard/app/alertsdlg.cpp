@@ -1,5 +1,6 @@
 #include "quoteboard/app/alertsdlg.h"
 
+#include "platform/dialogs.h"
 #include "quoteboard/app/newalertdlg.h"
 #include "quoteboard/core/quoteboardconstants.h"
 #include "quoteboard/core/valuetext.h"
@@ -151,7 +152,7 @@ bool CAlertsDlg::Selected(QString* symbol, int* index) const
 bool CAlertsDlg::RunNewAlert(const QString& symbol, const CAlertsMap::A_INFO& alert, bool hasField, QString* text)
 {
     CNewAlertDlg dialog(m_symbols, m_fieldIds, m_fieldNames, symbol, alert, hasField, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return false;
     m_alerts.AddAlert(dialog.Symbol(), dialog.Alert(), CAlertsMap::kEdit);
     *text = ItemText(dialog.Symbol(), dialog.Alert(), m_fieldIds, m_fieldNames);
@@ -179,7 +180,7 @@ void CAlertsDlg::OnEdit()
         return;
     const CAlertsMap::A_INFO old = *m_alerts.Alert(symbol, index, CAlertsMap::kEdit);
     CNewAlertDlg dialog(m_symbols, m_fieldIds, m_fieldNames, symbol, old, true, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
     m_alerts.RemoveAlert(symbol, index, CAlertsMap::kEdit);
     m_alerts.AddAlert(dialog.Symbol(), dialog.Alert(), CAlertsMap::kEdit);

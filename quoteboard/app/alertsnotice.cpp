@@ -5,6 +5,7 @@
 #include "quoteboard/core/alertemailsocket.h"
 #include "quoteboard/core/quoteboardlog.h"
 
+#include "platform/dialogs.h"
 #include "platform/soundplayer.h"
 #include "platform/windowbus.h"
 
@@ -120,7 +121,7 @@ void CAlertsNotice::OnResetAlert()
     QPointer<CAlertsNotice> self(this);
     QPointer<CResetAlert> reset =
         new CResetAlert(m_alert.symbol, m_alert.fieldName, m_alert.threshold, m_alert.OtherThresholds(), this);
-    const int answer = reset->exec();
+    const int answer = Dialogs::execModal(*reset);
     if (!self)
         return;
     if (answer == QDialog::Accepted && reset) {

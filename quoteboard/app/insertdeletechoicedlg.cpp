@@ -1,5 +1,7 @@
 #include "quoteboard/app/insertdeletechoicedlg.h"
 
+#include "platform/dialogs.h"
+
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -37,7 +39,7 @@ int CInsertDeleteChoiceDlg::Choice() const
 int CInsertDeleteChoiceDlg::Ask(QWidget* parent)
 {
     CInsertDeleteChoiceDlg dialog(parent);
-    return dialog.exec() == QDialog::Accepted ? dialog.Choice() : kCancel;
+    return Dialogs::execModal(dialog) == QDialog::Accepted ? dialog.Choice() : kCancel;
 }
 
 } // namespace halv

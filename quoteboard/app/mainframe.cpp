@@ -527,8 +527,15 @@ void CMainFrame::FinishClose()
 {
     if (m_closeFinished)
         return;
-    // Inside a modal dialog's loop (the save question, a notice) the list
-    // must outlive the dialog: try again once it has ended.
+    // The list's own questions end as cancelled, and the close goes on once
+    // the code that asked them has returned: it still uses the list.
+    if (Dialogs::asksIn(this)) {
+        qCInfo(lcQuoteboard, "the list closes once its open questions ended");
+        Dialogs::endQuestionsOf(this, [this] { FinishClose(); });
+        return;
+    }
+    // Inside another modal dialog's loop the list must outlive the dialog:
+    // try again once it has ended.
     if (QApplication::activeModalWidget()) {
         QTimer::singleShot(kCloseRetryMs, this, [this] { FinishClose(); });
         return;

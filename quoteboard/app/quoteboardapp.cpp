@@ -81,6 +81,15 @@ void CQuoteboardApp::OnFileSwitch()
     options.extraButton = Text(m_startupFlag ? kExitButton : kCancelButton);
     QString path;
     const int answer = Dialogs::openFileWithButtons(m_frame, options, path);
+    // A close that ended the dialog reads as its Cancel, which here is "New":
+    // a list that closes makes no new one, and the one made at start-up is
+    // not worth a question.
+    if (m_frame && m_frame->IsClosing()) {
+        if (m_startupFlag)
+            m_document->SetModifiedFlag(false);
+        m_startupFlag = false;
+        return;
+    }
     if (answer == kFileOpen) {
         if (OfferOtherWindow(path) == OtherWindow::None && m_document->SaveModified()) {
             OpenDocumentFile(path);

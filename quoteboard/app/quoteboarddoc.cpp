@@ -263,7 +263,7 @@ void CQuoteboardDoc::OnInsert()
         const int at = s.IsValid() ? s.minCol : ColumnCount();
         const int symbolPosition = symbolId >= 0 ? tables.columns.GetPosition(symbolId) : -1;
         CInsertColumns dialog(tables.columns, at != symbolPosition, m_view);
-        if (dialog.exec() != QDialog::Accepted)
+        if (Dialogs::execModal(dialog) != QDialog::Accepted)
             return;
         m_view->InsertColumnNamed(at, dialog.ChosenName(), dialog.ReplaceSelected());
         m_view->RefreshAllSymbols();
@@ -361,6 +361,8 @@ void CQuoteboardDoc::OnSymbolLookup()
     if (!m_view)
         return;
     CSymbolSearch search;
+    // The list's own question: modal to its window, and ended with it.
+    search.setParent(m_view, search.windowFlags());
     if (search.DoModal() != IDOK)
         return;
     QString symbol = search.ChosenSymbol().trimmed();
@@ -555,7 +557,7 @@ void CQuoteboardDoc::OnEditNote(int row)
     if (!m_view || row < 1)
         return;
     CNoteDlg dialog(tables.notes.GetNote(row), m_view);
-    if (dialog.exec() != QDialog::Accepted)
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
     tables.notes.SetNote(row, dialog.Note());
     m_view->RebuildGrid();

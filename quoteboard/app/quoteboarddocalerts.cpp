@@ -37,7 +37,7 @@ bool CQuoteboardDoc::EditAlerts()
     alerts.CopyAlerts(CAlertsMap::kEdit);
     const NumericColumns columns = GetNumericColumns();
     CAlertsDlg dialog(alerts, columns.ids, columns.names, columns.symbols, m_frame);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (Dialogs::execModal(dialog) != QDialog::Accepted) {
         alerts.ClearAlerts(CAlertsMap::kEdit);
         return false;
     }
@@ -109,11 +109,11 @@ bool CQuoteboardDoc::BackupAllLists(bool onRequest)
     QWidget* parent = m_view ? static_cast<QWidget*>(m_view) : m_frame;
     if (!onRequest && settings.autoBackup && settings.showTips) {
         CWarningDlg reminder(m_files, parent);
-        if (reminder.exec() != QDialog::Accepted)
+        if (Dialogs::execModal(reminder) != QDialog::Accepted)
             return false;
     } else {
         CDirectoryDlg folder(m_files, parent);
-        if (folder.exec() != QDialog::Accepted)
+        if (Dialogs::execModal(folder) != QDialog::Accepted)
             return false;
     }
     QString error;
@@ -140,7 +140,7 @@ bool CQuoteboardDoc::ExportList(const QStringList& names, const QStringList& for
 {
     QWidget* parent = m_view ? static_cast<QWidget*>(m_view) : m_frame;
     CQuoteData options(parent);
-    if (options.exec() != QDialog::Accepted)
+    if (Dialogs::execModal(options) != QDialog::Accepted)
         return false;
     const CListExporter::Options chosen = options.Options();
     const QString lines = CListExporter::BuildText(names, formulaColumns, text, chosen);

@@ -166,7 +166,7 @@ bool CQuoteboardDoc::OnOpenDocument(const QString& given)
     const QString path = ResolveListPath(given);
     if (!QFileInfo(path).isFile()) {
         qCWarning(lcQuoteboard, "no list file %s", qUtf8Printable(path));
-        messageBox(nullptr, Text(kOpenFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        messageBox(m_frame, Text(kOpenFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     // A file that is no list is refused before the open list is touched, so
@@ -174,7 +174,7 @@ bool CQuoteboardDoc::OnOpenDocument(const QString& given)
     QString why;
     if (!CQuoteboardFileManager::IsListFile(path, why)) {
         qCWarning(lcQuoteboard, "%s refused: %s", qUtf8Printable(path), qUtf8Printable(why));
-        messageBox(nullptr, Text(kOpenRefused).arg(path, why), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        messageBox(m_frame, Text(kOpenRefused).arg(path, why), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_loading = true;
@@ -183,7 +183,7 @@ bool CQuoteboardDoc::OnOpenDocument(const QString& given)
     if (!m_files.ReadListFile(path, &why)) {
         m_loading = false;
         SetStatus(Text(kReady), 0);
-        messageBox(nullptr, Text(kOpenRefused).arg(path, why), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        messageBox(m_frame, Text(kOpenRefused).arg(path, why), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_path = QFileInfo(path).absoluteFilePath();

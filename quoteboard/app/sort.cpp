@@ -140,7 +140,7 @@ bool CSort::DoModal(QWidget* parent)
         }
         dialog.accept();
     });
-    return dialog.exec() == QDialog::Accepted;
+    return Dialogs::execModal(dialog) == QDialog::Accepted;
 }
 
 bool CSort::Sort(int firstRow, int lastRow)

@@ -58,7 +58,7 @@ bool CWarningDlg::Remind() const
 void CWarningDlg::OnYes()
 {
     CDirectoryDlg folder(m_files, this);
-    if (folder.exec() != QDialog::Accepted) {
+    if (Dialogs::execModal(folder) != QDialog::Accepted) {
         reject();
         return;
     }

@@ -143,6 +143,7 @@ void CWizNewQBContent::OnRemove()
 void CWizNewQBContent::OnSearch()
 {
     CSymbolSearch search;
+    search.setParent(this, search.windowFlags());
     search.SetSearchText(m_text->text());
     if (search.DoModal() == IDOK)
         m_text->setText(search.ChosenSymbol());
@@ -152,7 +153,7 @@ void CWizNewQBContent::OnSearch()
 void CWizNewQBContent::OnModify()
 {
     CColumnDlg dialog(m_start.Columns(), m_start.ColumnNames(), this);
-    dialog.exec();
+    Dialogs::execModal(dialog);
 }
 
 void CWizNewQBContent::OnBack()

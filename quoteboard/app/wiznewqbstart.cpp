@@ -69,7 +69,7 @@ int CWizNewQBStart::DoModal()
     int step = 0;
     while (step < 3) {
         m_back = false;
-        if (pages[step]->exec() == QDialog::Accepted) {
+        if (Dialogs::execModal(*pages[step]) == QDialog::Accepted) {
             ++step;
         } else if (m_back && step > 0) {
             --step;

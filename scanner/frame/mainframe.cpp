@@ -100,7 +100,7 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     about->setEnabled(true);
     connect(about, &QAction::triggered, this, [this] {
         CAboutDlg dialog(m_pDoc, this);
-        dialog.exec();
+        Dialogs::execModal(dialog);
     });
     print->setEnabled(true);
     connect(print, &QAction::triggered, this, [this] { m_gridView->PrintGrid(); });

@@ -318,17 +318,24 @@ protected:
         return path;
     }
 
+    // The bar's watch list button: the program asks for a list first. Its
+    // Open dialog once it is active; window 0 when none came.
+    X11Desktop::Client openDialogFromTheBar()
+    {
+        const auto before = desktop.clients();
+        desktop.click(buttonAt(AppWatchList));
+        const X11Desktop::Client open =
+            waitForNewWindow(before, 0, [](const QString& t) { return t == QLatin1String("Open"); });
+        return open.window && waitForActive(open.window) ? open : X11Desktop::Client{};
+    }
+
     // The bar's watch list button, then the list typed into its Open dialog.
     void openFromTheBar(const QString& path, const QString& caption, X11Desktop::Client& list)
     {
         const auto before = desktop.clients();
-        desktop.click(buttonAt(AppWatchList));
-        // The program asks for a list first.
-        const X11Desktop::Client open =
-            waitForNewWindow(before, 0, [](const QString& t) { return t == QLatin1String("Open"); });
+        const X11Desktop::Client open = openDialogFromTheBar();
         ASSERT_NE(open.window, 0u) << "no open dialog";
         EXPECT_TRUE(frameOnScreen(open.window));
-        ASSERT_TRUE(waitForActive(open.window));
         // Large enough for the folder's names, sizes, types and dates.
         EXPECT_GE(desktop.geometry(open.window).width(), 800);
         // Only the name, in the folder the dialog shows. A whole path makes

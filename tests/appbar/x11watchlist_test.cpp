@@ -3,6 +3,7 @@
 
 #include "x11suitefixture.h"
 
+#include "common/quoteboardmessages.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
@@ -214,4 +215,28 @@ TEST_F(X11Suite, AListSavedMaximizedOpensMaximizedAndDrawsAllOfIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.screenshot().pixel(corner) != desk; }, kWaitMs))
         << "the corner still shows the desktop";
     shootAs(QStringLiteral("watchlist-maximized"));
+}
+
+// The bar's close of every list while a list asks for its first one: the
+// open dialog ends as cancelled, which makes no new list and asks nothing,
+// and every window of the list's process goes.
+TEST_F(X11Suite, AListClosedWhileItsOpenDialogAsksGoesWithoutAQuestion)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const X11Desktop::Client open = openDialogFromTheBar();
+    ASSERT_NE(open.window, 0u) << "no open dialog";
+
+    WindowBus::instance().broadcast(CloseAllQuoteboardsName(), 0, 0);
+    const auto shownByTheList = [&] {
+        QStringList titles;
+        for (const X11Desktop::Client& c : desktop.clients())
+            if (c.pid == open.pid)
+                titles << c.title;
+        return titles;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownByTheList().isEmpty(); }, kWaitMs))
+        << "still shown: " << shownByTheList().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(bar.state(), QProcess::Running);
 }

@@ -12,6 +12,7 @@
 #include "outside/corewell/corewell.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
+#include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/recordingsoundplayer.h"
 #include "platform/windowbus.h"
@@ -31,7 +32,11 @@
 #include "support/testenv.h"
 #include "quoteboard/quoteboardfixture.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QListWidget>
@@ -49,6 +54,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -615,12 +622,13 @@ TEST_F(Quoteboard, SymbolsThatShareAHashAreAllWatchedRefreshedAndListed)
     EXPECT_EQ(d.tables.invalidSymbols.Symbols().size(), 2);
 }
 
-TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
+TEST_F(Quoteboard, ACloseRequestDuringAModalDialogNotOfTheListWaitsForIt)
 {
     const QString path = WriteList(QStringLiteral("Modal"), kColumns, QStringLiteral("IBM:1,;"), QString());
     CQuoteboardApp& app = Start({path});
     QPointer<CMainFrame> frame = app.Frame();
-    QDialog notice(frame);
+    // Modal, and not a question of the list's own: nothing the close may end.
+    QDialog notice;
     bool openWhileModal = false;
     QTimer::singleShot(0, &notice, [&] {
         postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
@@ -629,10 +637,117 @@ TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
                          && app.Document()->tables.symbols.GetSymbolCount() == 1;
         notice.accept();
     });
-    notice.exec();
+    Dialogs::execModal(notice);
     EXPECT_TRUE(openWhileModal);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, kLimitMs));
     EXPECT_EQ(app.Document()->tables.symbols.GetSymbolCount(), 0);
+}
+
+// The main program's close, or a lost link's, while one of the list's own
+// questions is open: the question ends as cancelled, the code that asked it
+// goes on from it with the list still whole, and only then does the list
+// close. A question the close left open is answered as the user would, and
+// that answer must change nothing.
+TEST_F(Quoteboard, ACloseDuringTheListsOwnQuestionEndsItAsCancelledFirst)
+{
+    const auto accept = [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->accept(); };
+    const struct {
+        const char* name;
+        bool lostLink; // else the main program's close
+        std::function<void(CQuoteboardDoc&)> ask;
+        // Opens a second question from the first; none: the first is asked.
+        std::function<void(QWidget* first)> askInside;
+        std::function<void(QWidget* asked)> answer;
+        std::function<bool(CQuoteboardDoc&)> unchanged;
+    } cases[] = {
+        {"AutoSort", false, [](CQuoteboardDoc& d) { d.OnAutoSort(); }, nullptr,
+         [](QWidget* dialog) {
+             dialog->findChild<QCheckBox*>(QStringLiteral("enableAutoSort"))->setChecked(true);
+             dialog->findChild<QComboBox*>(QStringLiteral("sortColumn"))->setCurrentIndex(0);
+             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+         },
+         [](CQuoteboardDoc& d) { return !d.autoSort; }},
+        {"InsertChoice", false,
+         [](CQuoteboardDoc& d) {
+             CQuoteboardGrid& grid = d.View()->Grid();
+             grid.SetRememberedFocus(1, 2);
+             grid.SetSelectedRange(1, 2, 1, 2);
+             d.OnInsert();
+         },
+         nullptr, accept,
+         [](CQuoteboardDoc& d) { return d.tables.symbols.GetSymbolAt(1) == QStringLiteral("IBM"); }},
+        {"Note", true, [](CQuoteboardDoc& d) { d.OnEditNote(1); }, nullptr,
+         [](QWidget* dialog) {
+             dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("late"));
+             qobject_cast<QDialog*>(dialog)->accept();
+         },
+         [](CQuoteboardDoc& d) { return d.tables.notes.GetNote(1).isEmpty(); }},
+        {"SymbolSearch", false, [](CQuoteboardDoc& d) { d.OnSymbolLookup(); }, nullptr, accept,
+         [](CQuoteboardDoc& d) { return d.tables.symbols.GetSymbolCount() == 1; }},
+        {"NewAlertInsideAlerts", true, [](CQuoteboardDoc& d) { d.OnAlerts(); },
+         [](QWidget* alerts) {
+             QTimer::singleShot(0, alerts, [alerts] { qobject_cast<CAlertsDlg*>(alerts)->OnAdd(); });
+         },
+         [](QWidget* newAlert) {
+             // Both answered: the new alert dropped, the alerts taken.
+             auto* alerts = qobject_cast<QDialog*>(newAlert->parentWidget());
+             qobject_cast<QDialog*>(newAlert)->reject();
+             alerts->accept();
+         },
+         [](CQuoteboardDoc& d) { return !d.IsModified(); }},
+        // A notice's own question: the notice is a window of the list.
+        {"ResetInsideANotice", false,
+         [](CQuoteboardDoc& d) {
+             d.Frame()
+                 ->OnAlertFired(QStringLiteral("greater than or equal to,IBM,21.5,21.5,21.25,21.75,20,Last,0,0,0,0,,,0,"))
+                 ->OnResetAlert();
+         },
+         nullptr, accept, [](CQuoteboardDoc& d) { return !d.IsModified(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            WriteList(QStringLiteral("AskedAtClose%1").arg(QLatin1String(c.name)), kColumns, QStringLiteral("IBM:1,;"), QString());
+        DialogScript script;
+        CQuoteboardApp& app = Start({path});
+        CQuoteboardDoc& d = *app.Document();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.feedActive; }, kLimitMs));
+        QPointer<CMainFrame> frame = app.Frame();
+        std::vector<QPointer<QWidget>> asked;
+        bool endedByTheClose = false;
+        const auto closeWhileAsked = [&](QWidget* dialog) {
+            asked.emplace_back(dialog);
+            if (c.lostLink)
+                postMessage(frame->GetSafeHwnd(), ConnectStatusMessage(), 0, d.feedThreadId);
+            else
+                postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
+            ASSERT_TRUE(halvtest::EarlierPostsHandled());
+            endedByTheClose = std::none_of(asked.begin(), asked.end(), [](const QPointer<QWidget>& w) {
+                return w && w->isVisible();
+            });
+            if (!endedByTheClose)
+                c.answer(dialog);
+        };
+        ModalWatcher::onNextModal([&](QWidget* first) {
+            if (!c.askInside) {
+                closeWhileAsked(first);
+                return;
+            }
+            asked.emplace_back(first);
+            ModalWatcher::onNextModal(closeWhileAsked);
+            c.askInside(first);
+        });
+        c.ask(d);
+        ASSERT_EQ(asked.size(), c.askInside ? 2u : 1u);
+        EXPECT_TRUE(endedByTheClose);
+        EXPECT_TRUE(c.unchanged(d));
+        // The code went on from its question with the list still there.
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_EQ(d.tables.symbols.GetSymbolCount(), 1);
+        // And then the list closes.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, kLimitMs));
+        EXPECT_EQ(d.tables.symbols.GetSymbolCount(), 0);
+    }
 }
 
 TEST_F(Quoteboard, TheFilesRowNumbersFlagHidesTheirColumn)
