@@ -29,8 +29,18 @@ bool ClientLog::open(const QString& path, QString* error)
         text += '\n';
         // Unbuffered: every line is in the file when this returns, for a test
         // that reads along. A failed write (a full disk) is told once on
-        // stderr, whatever the logging rules; serving goes on.
-        if (file->write(text.data(), qint64(text.size())) != qint64(text.size()) && !*told) {
+        // stderr, whatever the logging rules; serving goes on. A write the
+        // disk took in part sets no cause: the rest is written again, and
+        // that write fails with it.
+        const qint64 size = qint64(text.size());
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = file->write(text.data() + done, size - done);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done != size && !*told) {
             *told = true;
             std::fprintf(stderr, "nyrolink: the log file %s stopped taking lines (%s); serving goes on\n",
                          qUtf8Printable(path), qUtf8Printable(file->errorString()));

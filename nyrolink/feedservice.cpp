@@ -527,7 +527,7 @@ void FeedService::moveOn(int64_t wallUs)
                     run_.continuedFromUs = -1;
                     run_.paces.clear();
                 }
-                startNewDay(SessionClock(y, m, d, v - vDay * kDayUs), utcMs);
+                startNewDay(SessionClock(y, m, d, v - vDay * kDayUs), utcMs, true);
                 return;
             }
         }
@@ -548,6 +548,9 @@ bool FeedService::lookAhead(int64_t utcMs)
     bool demo = false;
     const SessionClock next = ExchangeClock::liveSession(utcMs, options_.hours, &demo, &run);
     const int64_t day = engine_->clock().daysSinceEpoch();
+    // The exchange's day at the moment's time, not one an earlier run served
+    // part of: the clock went on into it from its midnight.
+    const bool passedMidnight = !demo && run.continuedFromUs < 0;
     run.continuedFromUs = -1;
     if (next.daysSinceEpoch() > day) {
         // A new date opens a new demo, or the exchange's day: nothing of
@@ -556,7 +559,7 @@ bool FeedService::lookAhead(int64_t utcMs)
         run.fromUs = next.timeOfDayUs();
         run_ = run;
         demo_ = demo;
-        startNewDay(next, utcMs);
+        startNewDay(next, utcMs, passedMidnight);
         return true;
     }
     if (!demo_ && !demo && next.daysSinceEpoch() == day && run.valid && run.real && run.sessionDay == day &&
@@ -569,7 +572,7 @@ bool FeedService::lookAhead(int64_t utcMs)
     return false;
 }
 
-void FeedService::startNewDay(const SessionClock& day, int64_t utcMs)
+void FeedService::startNewDay(const SessionClock& day, int64_t utcMs, bool passedMidnight)
 {
     engine_->setTimeOfDay(ExchangeClock::kEndOfDayUs); // what the day that ends leaves is all of it
     // What the lookup port kept for later was made for the day before.
@@ -580,14 +583,14 @@ void FeedService::startNewDay(const SessionClock& day, int64_t utcMs)
     dayFromUs_ = day.timeOfDayUs();
     dayCuts_ = 0;
     dayCutUs_ = -1;
-    engine_->startSession(day);
+    engine_->startSession(day, passedMidnight);
     servedDays_->forgetBefore(history_->firstServedDay());
     rewriteNews(); // the day before's headlines stay; older ones go
     localPaces_.clearPaces();
     enginePaces_.clear();
     beginStreamed();
     listeners_.onNewDay();
-    listeners_.onSecond();
+    engine_->secondPassed(); // the new day's first second told, then its headlines due
     followEastern_ = !demo_;
     anchor(utcMs);
     toldSecond_ = -1; // the new day told its first second

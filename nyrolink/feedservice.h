@@ -119,7 +119,9 @@ private:
     // taken up (true); a day of real hours that opened is noted for the
     // next start.
     bool lookAhead(int64_t utcMs);
-    void startNewDay(const SessionClock& day, int64_t utcMs);
+    // passedMidnight: the exchange's clock went on into the day (see
+    // MarketEngine::startSession), rather than a demo set at its open.
+    void startNewDay(const SessionClock& day, int64_t utcMs, bool passedMidnight);
     // Ties the session's clock to the machine's at utcMs.
     void anchor(int64_t utcMs);
     // The run noted is the session's own.

@@ -1203,7 +1203,7 @@ void MarketEngine::setTimeOfDay(int64_t us)
         secondPassed();
 }
 
-bool MarketEngine::startSession(const SessionClock& start)
+bool MarketEngine::startSession(const SessionClock& start, bool passedMidnight)
 {
     if (start.daysSinceEpoch() <= clock_.daysSinceEpoch())
         return false;
@@ -1222,7 +1222,8 @@ bool MarketEngine::startSession(const SessionClock& start)
     untold_.clear(states_.size());
     grid_.clear();
     due_.clear();
-    lastSecond_ = clock_.secondOfDay();
+    // The second before the day's first: its 00:00:00 mark is one the clock passed.
+    lastSecond_ = passedMidnight ? -1 : clock_.secondOfDay();
     return true;
 }
 

@@ -186,7 +186,13 @@ public:
     // day's trades and any making again after a restart are let go, and
     // what is watched stays watched. The universe stays: its instruments
     // keep their places. A date not after the clock's is refused (false).
-    bool startSession(const SessionClock& start);
+    // passedMidnight: the clock went on into the new date rather than being
+    // set into it (a demo at its open), so the headline marks from its
+    // midnight on, 00:00:00 included, are due at the next second told.
+    bool startSession(const SessionClock& start, bool passedMidnight = false);
+    // Tells the listener the clock's second, and publishes the headlines due
+    // on the marks passed since the second told before.
+    void secondPassed();
 
     // The session's trades of an instrument up to now (one nobody watches is
     // brought up to the clock first). All histories together stay within a
@@ -277,7 +283,6 @@ private:
     void init(int index);
     // Sets the day's plan (see DayPath::Plan) when the history gives one.
     bool planDay(int index);
-    void secondPassed();
     // One trade (an index's value: size 0) as every print of the engine
     // makes it: the quote's last, size, volume, counts and tick id, then
     // the trade kept. A regular one counts in the regular session's volume

@@ -239,6 +239,19 @@ TEST(ChainService, AChainGrownPastTheLineBoundKeepsTheStrikesNearestThePrice)
             for (const int o : under.options)
                 whole += wide.at(o).expiryDays == wide.at(under.options.front()).expiryDays;
             EXPECT_EQ(nearest.calls.size() + nearest.puts.size(), whole) << under.symbol;
+        } else {
+            // Futures options take no strike range: the nearest contract's calls
+            // alone, and its puts alone, are listed whole.
+            const Reply contract = parse(ChainService::reply(wide, "CFU," + under.root + ",,,1,", priceOf));
+            ASSERT_EQ(contract.calls.size(), 1u) << under.root;
+            for (const bool call : {true, false}) {
+                const Reply one =
+                    parse(ChainService::reply(wide, "CFO," + under.root + (call ? ",c" : ",p") + ",,,1,", priceOf));
+                size_t whole = 0;
+                for (const int o : wide.at(wide.find(contract.calls.front())).options)
+                    whole += wide.at(o).isCall == call;
+                EXPECT_EQ((call ? one.calls : one.puts).size(), whole) << under.root << (call ? " calls" : " puts");
+            }
         }
     }
     EXPECT_GT(trimmed, 0) << "no chain grew past the bound";

@@ -1,6 +1,7 @@
 // A clock many times the machine's: every trade a watched symbol prints
 // still reaches its watchers, each under its own tick id, in order, through
 // the closing print. Only quotes may be passed over to keep up.
+#include "feedreplies.h"
 #include "support/feedclient.h"
 #include "support/feedruntest.h"
 #include "support/testfeed.h"
@@ -174,5 +175,87 @@ TEST_F(FastClock, AHeadlineComesOnEveryMarkOfTheInterval)
         EXPECT_GE(within, c.marks - kSlack);
         EXPECT_LE(within, c.marks + kSlack);
         EXPECT_GE(onMark, c.marks - kSlack);
+    }
+}
+
+namespace {
+
+// A level-1 client that hears the time and the news.
+bool HearNews(FeedClient& c, quint16 port)
+{
+    if (!c.connectTo(port))
+        return false;
+    c.send("S,SET CLIENT NAME,test\nS,SET PROTOCOL,5.2\nS,NEWSON\nS,REQUEST STATS\n");
+    return c.waitForPrefix("S,STATS,") >= 0;
+}
+
+// The headline lines among lines ("N,NYRO,<id>,<symbols>,<YYYYMMDD HHMMSS>,<text>") stamped on day, by stamp.
+std::multimap<std::string, std::string> HeadlinesOf(const std::vector<std::string>& lines, const std::string& day)
+{
+    std::multimap<std::string, std::string> out;
+    for (const std::string& l : lines) {
+        const std::vector<std::string> f = splitFields(l);
+        if (startsWith(l, "N,NYRO,") && f.size() >= 6 && startsWith(f[4], day + ' '))
+            out.emplace(f[4], f[2]);
+    }
+    return out;
+}
+
+// Each stamp a mark of the interval, none twice.
+void ExpectOnePerMark(const std::multimap<std::string, std::string>& headlines, int interval)
+{
+    for (auto it = headlines.begin(); it != headlines.end(); it = headlines.upper_bound(it->first)) {
+        const std::string& t = it->first;
+        const int second = std::atoi(t.substr(9, 2).c_str()) * 3600 + std::atoi(t.substr(11, 2).c_str()) * 60 +
+                           std::atoi(t.substr(13, 2).c_str());
+        EXPECT_EQ(second % interval, 0) << t << " is no mark";
+        EXPECT_EQ(headlines.count(t), 1u) << t << " has more than one headline";
+    }
+}
+
+} // namespace
+
+// A client connected across midnight hears one headline on every mark of
+// the new day, 00:00:00 included: at a clock many times the machine's, the
+// whole day (144 at 600 s), and at the machine's own, the midnight. The
+// lookup port lists the day's headlines under the ids that were heard.
+TEST_F(FastClock, EveryMarkOfTheDayHasOneHeadlineMidnightIncluded)
+{
+    struct Case {
+        const char* speed;
+        const char* start; // the day before
+        const char* until; // a time line at or past it ends the count
+        size_t marks;      // of the 9th, up to until
+    };
+    const Case cases[] = {{"8000", "2026-12-08 18:00:00", "20261210 00:00:01", 144},
+                          {"1", "2026-12-08 23:59:57", "20261209 00:00:01", 1}};
+    constexpr int kInterval = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("clock speed ") + c.speed);
+        forgetRuns();
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                                {"--news-interval", QString::number(kInterval), "--hours", "real", "--start", c.start,
+                                 "--clock-speed", c.speed});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient l1;
+        ASSERT_TRUE(HearNews(l1, feed.level1));
+        const int last = l1.waitFor([&](const std::string& l) { return !timeOf(l).empty(); });
+        ASSERT_GE(last, 0);
+        ASSERT_LT(timeOf(l1.lines[size_t(last)]), "20261209") << "connected after the midnight";
+        ASSERT_GE(l1.waitFor([&](const std::string& l) { return timeOf(l) >= c.until; }, halvtest::kWaitLimitMs), 0);
+        const auto heard = HeadlinesOf(l1.lines, "20261209");
+        const auto listed = HeadlinesOf(feedreplies::replyOf(feed.lookup, "NHL,", "!ENDMSG!"), "20261209");
+        feed.stop();
+        EXPECT_EQ(heard.count("20261209 000000"), 1u) << "no headline at midnight";
+        EXPECT_EQ(heard.size(), c.marks);
+        ExpectOnePerMark(heard, kInterval);
+        long long lastId = 0;
+        for (const std::string& l : l1.lines)
+            if (startsWith(l, "N,NYRO,")) {
+                const long long id = std::atoll(splitFields(l)[2].c_str());
+                EXPECT_GT(id, lastId) << l;
+                lastId = id;
+            }
+        EXPECT_TRUE(listed == heard) << listed.size() << " listed, " << heard.size() << " heard";
     }
 }

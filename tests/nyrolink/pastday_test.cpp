@@ -467,6 +467,41 @@ TEST_F(PastDay, HeadlinesKeepTheirDayAndTheirIdsAcrossRestarts)
     feed->stop();
 }
 
+// A live run that passes midnight makes its 00:00:00 headline; a restart in
+// that very second serves it under its id and makes no second one.
+TEST_F(PastDay, TheMidnightHeadlineIsMadeOnceAcrossARestartAtMidnight)
+{
+    const QStringList live = {"--news-interval", "600", "--hours", "real", "--machine-time"};
+    const auto midnight = [](quint16 lookup) {
+        std::vector<std::string> ids;
+        for (const std::string& l : replyOf(lookup, "NHL,", "!ENDMSG!")) {
+            const std::vector<std::string> f = splitFields(l);
+            if (f.size() >= 6 && f[4] == "20261217 000000")
+                ids.push_back(f[2]);
+        }
+        return ids;
+    };
+    std::vector<std::string> made;
+    {
+        auto feed = Feed(live + QStringList{"2026-12-16 23:59:58"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        FeedClient l1;
+        ASSERT_TRUE(Watch(l1, *feed, "IBM"));
+        // Noted within a wall-clock second of being made.
+        ASSERT_GE(waitForTime(l1, "20261217 00:00:02", 60000), 0);
+        made = midnight(feed->lookup);
+        feed->stop();
+    }
+    ASSERT_EQ(made.size(), 1u) << "no headline at midnight";
+    auto feed = Feed(live + QStringList{"2026-12-17 00:00:00"});
+    ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+    FeedClient l1;
+    ASSERT_TRUE(Watch(l1, *feed, "IBM"));
+    ASSERT_GE(waitForTime(l1, "20261217 00:00:03", 60000), 0);
+    EXPECT_EQ(midnight(feed->lookup), made);
+    feed->stop();
+}
+
 // A weekday served live from 15:40 past midnight, and a start the next
 // morning: yesterday's daily bar of a stock, its options, futures options
 // and a calendar spread is the same before midnight, after it and after the

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace nyro;
@@ -181,53 +182,71 @@ TEST(FeedProgram, ALogThatIsNoFileIsRefusedAtOnce)
     EXPECT_FALSE(probe.connectTo(l1));
 }
 
-// A log on a full disk: the feed says so on stderr once, without any
-// logging rule, and keeps serving; the old lines stay as they were.
+// A log on a full disk: the feed says so on stderr once, with the system's
+// cause, without any logging rule, and keeps serving; the old lines stay as
+// they were. The disk is full from the start, or fills inside a line, which
+// the disk takes in part.
 TEST(FeedProgram, ALogOnAFullDiskIsToldOnceAndTheFeedServesOn)
 {
-    const quint16 l1 = halvtest::freePort();
-    halvtest::writeFeedPorts(l1, halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
-    const QString mountPoint = halvtest::tempRoot() + QStringLiteral("/smalldisk-log");
-    const QString errors = halvtest::tempRoot() + QStringLiteral("/feed-stderr.txt");
-    const QString log = mountPoint + QStringLiteral("/feed.log");
+    struct Case {
+        const char* name;
+        qint64 room; // what the disk takes of the log's new lines
+    };
+    const Case cases[] = {{"full from the start", 0}, {"filling inside a line", 4096}};
+    // Each logged as some 30 bytes: together far more than the room.
+    constexpr int kAsked = 400;
     const QByteArray old = halvtest::OldFileOfWholeBlocks();
-    const pid_t feed = halvtest::StartOnSmallDisk(
-        mountPoint, halvtest::kFullDiskSize,
-        [&] { return halvtest::WriteWholeFile(log, old) && halvtest::FillDisk(mountPoint) ? 0 : 1; },
-        halvtest::binPath("nyrolink"), {"--manual-clock", "--log", log}, errors);
-    ASSERT_GT(feed, 0);
-    int status = 0;
-    bool gone = false;
-    const auto ended = [&] { return gone || (gone = waitpid(feed, &status, WNOHANG) == feed); };
-    FeedClient client;
-    // Each question answered: the lines the log could not take cost the feed nothing.
-    const bool connected = QTest::qWaitFor([&] { return ended() || client.connectTo(l1); }, halvtest::kWaitLimitMs);
-    if (ended()) {
-        if (WIFEXITED(status) && WEXITSTATUS(status) == halvtest::kNoSmallDisk)
-            GTEST_SKIP() << "no private mount here";
-        FAIL() << "the feed ended before it served, status " << status;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint16 l1 = halvtest::freePort();
+        halvtest::writeFeedPorts(l1, halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+        const QString mountPoint = halvtest::tempRoot() + QStringLiteral("/smalldisk-log");
+        const QString errors = halvtest::tempRoot() + QStringLiteral("/feed-stderr.txt");
+        const QString log = mountPoint + QStringLiteral("/feed.log");
+        const pid_t feed = halvtest::StartOnSmallDisk(
+            mountPoint, halvtest::kFullDiskSize,
+            [&] { return halvtest::WriteWholeFile(log, old) && halvtest::FillDiskLeaving(mountPoint, c.room) ? 0 : 1; },
+            halvtest::binPath("nyrolink"), {"--manual-clock", "--log", log}, errors);
+        ASSERT_GT(feed, 0);
+        int status = 0;
+        bool gone = false;
+        const auto ended = [&] { return gone || (gone = waitpid(feed, &status, WNOHANG) == feed); };
+        FeedClient client;
+        // Each question answered: the lines the log could not take cost the feed nothing.
+        const bool connected = QTest::qWaitFor([&] { return ended() || client.connectTo(l1); }, halvtest::kWaitLimitMs);
+        if (ended()) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == halvtest::kNoSmallDisk)
+                GTEST_SKIP() << "no private mount here";
+            FAIL() << "the feed ended before it served, status " << status;
+        }
+        std::string asked;
+        for (int i = 0; i < kAsked; ++i)
+            asked += "S,REQUEST STATS\n";
+        client.send(asked);
+        const bool answered = connected && QTest::qWaitFor([&] {
+            client.pump();
+            return std::count_if(client.lines.begin(), client.lines.end(), [](const std::string& l) {
+                       return l.rfind("S,STATS,", 0) == 0;
+                   }) == kAsked;
+        }, halvtest::kWaitLimitMs);
+        const bool running = !ended();
+        QFile kept(halvtest::ProcRootPath(feed, log));
+        const bool keptOpened = kept.open(QIODevice::ReadOnly);
+        const QByteArray logAfter = kept.readAll();
+        kill(feed, SIGKILL);
+        if (!gone)
+            waitpid(feed, &status, 0);
+        ASSERT_TRUE(connected);
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(running);
+        ASSERT_TRUE(keptOpened) << kept.fileName().toStdString();
+        EXPECT_TRUE(logAfter.startsWith(old)) << "the old log changed";
+        EXPECT_LE(logAfter.size(), old.size() + c.room);
+        QFile err(errors);
+        ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+        const QByteArray said = err.readAll();
+        EXPECT_EQ(said.count("stopped taking lines"), 1) << said.constData();
+        EXPECT_TRUE(said.contains("nyrolink: the log file " + log.toLocal8Bit())) << said.constData();
+        EXPECT_TRUE(said.contains("(No space left on device)")) << said.constData();
     }
-    bool answered = connected;
-    for (int i = 0; answered && i < 3; ++i) {
-        client.send("S,REQUEST STATS\n");
-        answered = client.waitForPrefix("S,STATS,") >= 0;
-    }
-    const bool running = !ended();
-    QFile kept(halvtest::ProcRootPath(feed, log));
-    const bool keptOpened = kept.open(QIODevice::ReadOnly);
-    const QByteArray logAfter = kept.readAll();
-    kill(feed, SIGKILL);
-    if (!gone)
-        waitpid(feed, &status, 0);
-    ASSERT_TRUE(connected);
-    EXPECT_TRUE(answered);
-    EXPECT_TRUE(running);
-    ASSERT_TRUE(keptOpened) << kept.fileName().toStdString();
-    EXPECT_TRUE(logAfter == old) << "the old log changed";
-    QFile err(errors);
-    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
-    const QByteArray said = err.readAll();
-    EXPECT_EQ(said.count("stopped taking lines"), 1) << said.constData();
-    EXPECT_TRUE(said.contains("nyrolink: the log file " + log.toLocal8Bit())) << said.constData();
-    EXPECT_TRUE(said.contains("No space left on device")) << said.constData();
 }
