@@ -468,6 +468,11 @@ LResult CMainFrame::WindowProc(MsgId msg, WParam wParam, LParam lParam)
 {
     if (msg == WM_CLOSE) {
         close();
+    } else if (msg == WM_COMMAND) {
+        // The launch commands, from any window as from the menus.
+        const int id = int(wParam & 0xFFFF);
+        if (!m_closing && (id == kChartsCommand || id == kTimeSalesCommand || id == kSnapQuoteCommand || id == kNewsCommand))
+            m_document.OnLaunch(id);
     } else if (msg == PaintMessage()) {
         OnNyroDocsPaint(lParam);
     } else if (msg == ConnectStatusMessage()) {
