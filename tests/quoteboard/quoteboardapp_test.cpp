@@ -580,7 +580,8 @@ TEST_F(Quoteboard, LaunchCommandsOpenAndRetargetTheirPopups)
 
 // The bar's Exit with a list open in a program of its own and windows the
 // list opened from it: every one of them closes with its own close (its
-// place kept), the list closes, and its program ends.
+// place kept), the list closes, and its program ends. The same when the
+// list closes because its feed link is lost.
 TEST_F(Quoteboard, TheBarsExitEndsTheListsProgramWithEveryWindowTheListOpened)
 {
     for (const char* library : {"halv_timesales", "halv_chart"})
@@ -589,11 +590,14 @@ TEST_F(Quoteboard, TheBarsExitEndsTheListsProgramWithEveryWindowTheListOpened)
         const char* name;
         std::vector<int> commands;
         QStringList places; // the popups' position names
+        bool linkLost;      // the feed client is killed instead; the last case
     } cases[] = {
-        {"TimeAndSales", {qbapp::kTimeSalesCommand}, {QStringLiteral("Time & Sales")}},
+        {"TimeAndSales", {qbapp::kTimeSalesCommand}, {QStringLiteral("Time & Sales")}, false},
         {"TimeAndSalesAndChart",
          {qbapp::kTimeSalesCommand, qbapp::kChartsCommand},
-         {QStringLiteral("Time & Sales"), QStringLiteral("Chart")}},
+         {QStringLiteral("Time & Sales"), QStringLiteral("Chart")},
+         false},
+        {"LinkLost", {qbapp::kTimeSalesCommand}, {QStringLiteral("Time & Sales")}, true},
     };
     WindowBus& bus = WindowBus::instance();
     const QString caption = QStringLiteral("Workspace - Growth - Watch List");
@@ -605,7 +609,6 @@ TEST_F(Quoteboard, TheBarsExitEndsTheListsProgramWithEveryWindowTheListOpened)
         for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, CPopupDialog::PositionsKey()))
             RegistryStore::deleteValue(RegRoot::CurrentUser, CPopupDialog::PositionsKey(), v.name);
         QProcess list;
-        list.setProcessChannelMode(QProcess::ForwardedChannels);
         list.start(halvtest::binPath(QStringLiteral("quoteboard")), {Sample(QStringLiteral("Growth.wat"))});
         ASSERT_TRUE(list.waitForStarted(halvtest::kWaitLimitMs));
         Hwnd frame = kNoWindow;
@@ -624,7 +627,10 @@ TEST_F(Quoteboard, TheBarsExitEndsTheListsProgramWithEveryWindowTheListOpened)
 
         DialogScript script;
         CBriskovAppBar bar;
-        bar.OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+        if (c.linkLost)
+            feed.process().kill();
+        else
+            bar.OnCommand(CBriskovAppBar::ID_EXIT_BAR);
         ASSERT_TRUE(QTest::qWaitFor([&] { return list.state() == QProcess::NotRunning; }, kLimitMs))
             << "the list's program runs on; windows of the list still open: "
             << std::count_if(popups.begin(), popups.end(), [&](Hwnd popup) { return bus.isWindow(popup); });
