@@ -584,7 +584,7 @@ TEST_F(Quoteboard, LaunchCommandsOpenAndRetargetTheirPopups)
 // list closes because its feed link is lost.
 TEST_F(Quoteboard, TheBarsExitEndsTheListsProgramWithEveryWindowTheListOpened)
 {
-    for (const char* library : {"halv_timesales", "halv_chart"})
+    for (const char* library : {"halv_timesales", "halv_chart", "halv_snapquote"})
         ASSERT_TRUE(ControlHost::registerServer(QStringLiteral(HALV_CONTROLS_DIR "/%1.so").arg(QLatin1String(library))));
     const struct {
         const char* name;
@@ -593,17 +593,14 @@ TEST_F(Quoteboard, TheBarsExitEndsTheListsProgramWithEveryWindowTheListOpened)
         bool linkLost;      // the feed client is killed instead; the last case
     } cases[] = {
         {"TimeAndSales", {qbapp::kTimeSalesCommand}, {QStringLiteral("Time & Sales")}, false},
-        {"TimeAndSalesAndChart",
-         {qbapp::kTimeSalesCommand, qbapp::kChartsCommand},
-         {QStringLiteral("Time & Sales"), QStringLiteral("Chart")},
+        {"TimeAndSalesChartAndSnapQuote",
+         {qbapp::kTimeSalesCommand, qbapp::kChartsCommand, qbapp::kSnapQuoteCommand},
+         {QStringLiteral("Time & Sales"), QStringLiteral("Chart"), QStringLiteral("Snap Quote (Watch List)")},
          false},
         {"LinkLost", {qbapp::kTimeSalesCommand}, {QStringLiteral("Time & Sales")}, true},
     };
     WindowBus& bus = WindowBus::instance();
     const QString caption = QStringLiteral("Workspace - Growth - Watch List");
-    const auto popupsOfTheList = [&] {
-        return bus.findWindows([](const QString& title) { return title.endsWith(QLatin1String("(Watch List)")); });
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, CPopupDialog::PositionsKey()))
@@ -616,6 +613,12 @@ TEST_F(Quoteboard, TheBarsExitEndsTheListsProgramWithEveryWindowTheListOpened)
         ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
         for (int command : c.commands)
             ASSERT_TRUE(postMessage(frame, WM_COMMAND, WParam(command), 0));
+        // The list's other windows, whatever their controls make their captions.
+        const auto popupsOfTheList = [&] {
+            QList<Hwnd> found = bus.findWindows([](const QString&) { return true; });
+            found.removeIf([&](Hwnd w) { return w == frame || processOfWindow(w) != std::uint32_t(list.processId()); });
+            return found;
+        };
         QList<Hwnd> popups;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (popups = popupsOfTheList()).size() == qsizetype(c.commands.size()); },
                                     kLimitMs));
