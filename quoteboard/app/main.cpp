@@ -50,11 +50,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quoteboard"));
     QApplication::setApplicationVersion(Corewell::GetSuiteVersion());
     halv::CQuoteboardApp quoteboard(list);
+    // The list's end is the program's: a window left showing must not keep it.
+    QObject::connect(&quoteboard, &halv::CQuoteboardApp::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!quoteboard.InitInstance()) {
         quoteboard.ExitInstance();
         return 0;
     }
-    const int code = quoteboard.Frame() ? QApplication::exec() : 0;
+    const int code = quoteboard.Frame() && !quoteboard.HasEnded() ? QApplication::exec() : 0;
     quoteboard.ExitInstance();
     return code;
 }

@@ -468,6 +468,12 @@ LResult CMainFrame::WindowProc(MsgId msg, WParam wParam, LParam lParam)
 {
     if (msg == WM_CLOSE) {
         close();
+    } else if (msg == WM_COMMAND) {
+        // The launch commands, from any window as from the menus.
+        const int id = int(wParam & 0xFFFF);
+        if (!m_closing && !m_closeFinished
+            && (id == kChartsCommand || id == kTimeSalesCommand || id == kSnapQuoteCommand || id == kNewsCommand))
+            m_document.OnLaunch(id);
     } else if (msg == PaintMessage()) {
         OnNyroDocsPaint(lParam);
     } else if (msg == ConnectStatusMessage()) {
@@ -527,6 +533,9 @@ void CMainFrame::FinishClose()
 {
     if (m_closeFinished)
         return;
+    // The list's windows go first: a question one of them asks ends as
+    // cancelled rather than holding the list's close.
+    m_document.ClosePopups();
     // The list's own questions end as cancelled, and the close goes on once
     // the code that asked them has returned: it still uses the list.
     if (Dialogs::asksIn(this)) {
@@ -606,10 +615,19 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_document.OnCloseDocument();
         m_closeFinished = true;
     }
+    // The windows the list opened end with it, each with its own close; the
+    // frame waits for one that goes once its question has returned, as the
+    // process ends with the frame.
+    if (!m_document.ClosePopups()) {
+        event->ignore();
+        QTimer::singleShot(kCloseRetryMs, this, &QWidget::close);
+        return;
+    }
     CNewsLauncher launcher;
     if (!launcher.CloseNewsApp(Text(kNewsName)))
         afxMessageBox(Text(kNewsCloseFailed), MB_ICONSTOP);
     event->accept();
+    emit closed();
 }
 
 } // namespace halv

@@ -79,6 +79,8 @@ public:
 
 signals:
     void switchRequested();
+    // The frame has closed for good, after every window the list opened.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

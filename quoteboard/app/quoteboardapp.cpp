@@ -41,6 +41,10 @@ bool CQuoteboardApp::InitInstance()
     m_document = std::make_unique<CQuoteboardDoc>();
     m_frame = new CMainFrame(*m_document);
     connect(m_frame, &CMainFrame::switchRequested, this, &CQuoteboardApp::OnFileSwitch);
+    connect(m_frame, &CMainFrame::closed, this, [this] {
+        m_ended = true;
+        emit ended();
+    });
     if (!m_document->OnNewDocument())
         return false;
     m_frame->show();

@@ -34,8 +34,14 @@ public:
     int ExitInstance();
 
     CQuoteboardDoc* Document() const { return m_document.get(); }
+    bool HasEnded() const { return m_ended; }
     CMainFrame* Frame() const { return m_frame; }
     bool StartupFlag() const { return m_startupFlag; }
+
+signals:
+    // The list's frame has closed, after every window the list opened: the
+    // program ends, whatever other window may still show.
+    void ended();
 
 private:
     void OpenDocumentFile(const QString& path);
@@ -47,6 +53,7 @@ private:
 
     QString m_commandLine;
     bool m_startupFlag = false;
+    bool m_ended = false;
     std::unique_ptr<CQuoteboardDoc> m_document;
     QPointer<CMainFrame> m_frame;
 };

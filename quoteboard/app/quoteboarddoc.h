@@ -137,6 +137,10 @@ public:
     QString FocusSymbol() const;
     // The open popup of a launch command, if any.
     CPopupDialog* Popup(int command) const;
+    // Closes the popups the list opened, each with its own close; true once
+    // none is left. One inside a question of its own goes once its code has
+    // returned, so a later call may still find it.
+    bool ClosePopups();
     // Shows or hides the row-number column.
     void OnRowNumbers();
     void OnHelp();

@@ -46,6 +46,19 @@ CPopupDialog* CQuoteboardDoc::Popup(int command) const
     return popup->data();
 }
 
+bool CQuoteboardDoc::ClosePopups()
+{
+    bool gone = true;
+    for (const int command : {kChartsCommand, kTimeSalesCommand, kSnapQuoteCommand}) {
+        CPopupDialog* popup = Popup(command);
+        if (!popup)
+            continue;
+        popup->DestroyWindow();
+        gone = gone && !Popup(command);
+    }
+    return gone;
+}
+
 void CQuoteboardDoc::OnLaunch(int command)
 {
     const QString symbol = FocusSymbol();

@@ -11,6 +11,7 @@
 #include "datalayer/l1datastore.h"
 #include "outside/corewell/corewell.h"
 #include "feedwire/suiteconstants.h"
+#include "platform/controlhost.h"
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
@@ -582,6 +583,129 @@ TEST_F(Quoteboard, LaunchCommandsOpenAndRetargetTheirPopups)
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
     for (int command : {qbapp::kChartsCommand, qbapp::kSnapQuoteCommand})
         d.Popup(command)->DestroyWindow();
+}
+
+// The bar's Exit with a list open in a program of its own and windows the
+// list opened from it: every one of them closes with its own close (its
+// place kept), the list closes, and its program ends. The same when the
+// list closes because its feed link is lost.
+TEST_F(Quoteboard, TheBarsExitEndsTheListsProgramWithEveryWindowTheListOpened)
+{
+    for (const char* library : {"halv_timesales", "halv_chart", "halv_snapquote"})
+        ASSERT_TRUE(ControlHost::registerServer(QStringLiteral(HALV_CONTROLS_DIR "/%1.so").arg(QLatin1String(library))));
+    const struct {
+        const char* name;
+        std::vector<int> commands;
+        QStringList places; // the popups' position names
+        bool linkLost;      // the feed client is killed instead; the last case
+    } cases[] = {
+        {"TimeAndSales", {qbapp::kTimeSalesCommand}, {QStringLiteral("Time & Sales")}, false},
+        {"TimeAndSalesChartAndSnapQuote",
+         {qbapp::kTimeSalesCommand, qbapp::kChartsCommand, qbapp::kSnapQuoteCommand},
+         {QStringLiteral("Time & Sales"), QStringLiteral("Chart"), QStringLiteral("Snap Quote (Watch List)")},
+         false},
+        {"LinkLost", {qbapp::kTimeSalesCommand}, {QStringLiteral("Time & Sales")}, true},
+    };
+    WindowBus& bus = WindowBus::instance();
+    const QString caption = QStringLiteral("Workspace - Growth - Watch List");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, CPopupDialog::PositionsKey()))
+            RegistryStore::deleteValue(RegRoot::CurrentUser, CPopupDialog::PositionsKey(), v.name);
+        QProcess list;
+        list.start(halvtest::binPath(QStringLiteral("quoteboard")), {Sample(QStringLiteral("Growth.wat"))});
+        ASSERT_TRUE(list.waitForStarted(halvtest::kWaitLimitMs));
+        Hwnd frame = kNoWindow;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (frame = bus.findWindow(caption)) != kNoWindow; }, kLimitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
+        for (int command : c.commands)
+            ASSERT_TRUE(postMessage(frame, WM_COMMAND, WParam(command), 0));
+        // The list's other windows, whatever their controls make their captions.
+        const auto popupsOfTheList = [&] {
+            QList<Hwnd> found = bus.findWindows([](const QString&) { return true; });
+            found.removeIf([&](Hwnd w) { return w == frame || processOfWindow(w) != std::uint32_t(list.processId()); });
+            return found;
+        };
+        QList<Hwnd> popups;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (popups = popupsOfTheList()).size() == qsizetype(c.commands.size()); },
+                                    kLimitMs));
+        // The time and sales shows a symbol's live trades.
+        for (const Hwnd popup : popups)
+            ASSERT_TRUE(bus.postText(popup, CPopupDialog::ChangeSymbolMessage(), QStringLiteral("IBM")));
+        for (int i = 0; i < 5; ++i)
+            feed.step(1);
+
+        DialogScript script;
+        CBriskovAppBar bar;
+        if (c.linkLost)
+            feed.process().kill();
+        else
+            bar.OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.state() == QProcess::NotRunning; }, kLimitMs))
+            << "the list's program runs on; windows of the list still open: "
+            << std::count_if(popups.begin(), popups.end(), [&](Hwnd popup) { return bus.isWindow(popup); });
+        EXPECT_EQ(list.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(list.exitCode(), 0);
+        EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+        for (const Hwnd popup : popups)
+            EXPECT_FALSE(bus.isWindow(popup));
+        EXPECT_FALSE(bus.isWindow(frame));
+        QStringList kept;
+        for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, CPopupDialog::PositionsKey()))
+            if (v.name.endsWith(QLatin1String(".Left")))
+                kept << v.name.chopped(5);
+        kept.sort();
+        QStringList places = c.places;
+        places.sort();
+        EXPECT_EQ(kept, places);
+    }
+}
+
+// The broadcast comes while a window the list opened asks a question of its
+// own: the question ends as cancelled, the window goes only once its code
+// has returned from it, and then the list ends.
+TEST_F(Quoteboard, AWindowOfTheListAskingAtTheBroadcastGoesOnceItsQuestionHasReturned)
+{
+    halvtest::registerAs(QStringLiteral("Brisko.BrxTimeAndSales.1"));
+    DialogScript script;
+    CQuoteboardApp& app = Start({Sample(QStringLiteral("Growth.wat"))});
+    app.Frame()->View().Grid().SetFocusCell(2, 1);
+    app.Document()->OnLaunch(qbapp::kTimeSalesCommand);
+    const QPointer<CPopupDialog> popup = app.Document()->Popup(qbapp::kTimeSalesCommand);
+    ASSERT_NE(popup, nullptr);
+    const auto question = [&]() -> QDialog* {
+        QDialog* asked = popup ? popup->findChild<QDialog*>(QStringLiteral("question")) : nullptr;
+        return asked && asked->isVisible() ? asked : nullptr;
+    };
+    const Hwnd frame = app.Frame()->GetSafeHwnd();
+    QTimer broadcast;
+    QObject::connect(&broadcast, &QTimer::timeout, [&] {
+        if (question()) {
+            broadcast.stop();
+            postMessage(frame, CloseAllQuoteboardsMessage(), 0, 0);
+        }
+    });
+    broadcast.start(1);
+    // Should the close leave the question open, the test ends it, late.
+    bool endedByTheTest = false;
+    QTimer late;
+    late.setSingleShot(true);
+    QObject::connect(&late, &QTimer::timeout, [&] {
+        if (QDialog* asked = question()) {
+            endedByTheTest = true;
+            asked->reject();
+        }
+    });
+    late.start(kLimitMs);
+    const LResult answer =
+        sendMessage(popup->control()->hwnd(), registerWindowMessage(QStringLiteral("HALV TEST CONTROL ASKS")), 0, 0);
+    late.stop();
+    EXPECT_FALSE(endedByTheTest) << "the question held the list's close";
+    EXPECT_EQ(answer, LResult(QDialog::Rejected));
+    ASSERT_FALSE(popup.isNull()) << "the window went while its control was inside its question";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull() && app.HasEnded(); }, kLimitMs));
+    EXPECT_FALSE(app.Frame()->isVisible());
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
 }
 
 TEST_F(Quoteboard, NewsStartsTheNewsProgramUnderTheListsName)
