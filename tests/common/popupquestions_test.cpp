@@ -222,6 +222,7 @@ TEST_P(PopupQuestions, ClosedWhileItAsksTheWindowGoesAfterItsCode)
             }
             asked = QString::fromLatin1(dialog->metaObject()->className());
             closeAsTheBarDoes();
+            EXPECT_FALSE(dialog->isVisible()) << "the close did not end the question";
             if (auto* ok = dialog->findChild<QAbstractButton*>(QString::number(IDOK)))
                 ok->click();
         });
