@@ -16,6 +16,10 @@ namespace halv {
 
 namespace {
 
+// How long a question outside the path stays open in a test for the test's
+// own answer.
+constexpr int kStrayLimitMs = 3000;
+
 Application::StrayQuestionHook& strayHook()
 {
     static Application::StrayQuestionHook hook;
@@ -102,11 +106,16 @@ void Application::reportStray(QWidget* widget)
     if (!strayHook())
         return;
     strayHook()(what);
-    // Nothing may wait on it in a test: it ends as cancelled.
-    if (auto* dialog = qobject_cast<QDialog*>(widget))
-        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
-    else
-        QTimer::singleShot(0, widget, [widget] { widget->close(); });
+    // Nothing may wait on it in a test: unless the test answers it first, it
+    // ends as cancelled.
+    QTimer::singleShot(kStrayLimitMs, widget, [widget] {
+        if (!widget->isVisible() || Dialogs::inModalPath(widget))
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+        else
+            widget->close();
+    });
 }
 
 } // namespace halv

@@ -5,8 +5,8 @@
 // the window whose code asked it, and it watches for a question that escapes
 // the one modal path in platform/dialogs: a modal dialog or a menu that runs
 // its own event loop. Such a question is logged once; a test program's hook
-// makes it a test failure, and it is then ended as cancelled so that nothing
-// waits on it.
+// makes it a test failure, and it is then ended as cancelled unless the test
+// answers it, so that nothing waits on it.
 
 #include <QApplication>
 #include <QPointer>

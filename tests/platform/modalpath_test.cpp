@@ -68,11 +68,13 @@ void runBareDialog()
     dialog.exec();
 }
 
+// Answered by the test itself: it still fails.
 void runBareMenu()
 {
     QMenu menu;
     menu.setObjectName(QStringLiteral("bare menu"));
     menu.addAction(QStringLiteral("One"));
+    QTimer::singleShot(0, &menu, [&menu] { menu.close(); });
     menu.exec(QPoint(10, 10));
 }
 
@@ -163,8 +165,8 @@ TEST(ModalPath, AnApplicationBoxOpensOverTheWindowWhoseCodeAsks)
     EXPECT_EQ(script.last()->parent, &window);
 }
 
-// A dialog's own exec() fails the test that shows it, and ends, so that the
-// next question cannot escape the path either.
+// A dialog's or menu's own exec() fails the test that shows it; one the test
+// leaves open ends, so that nothing waits on it.
 TEST(ModalPath, ADialogLoopOutsideThePathFailsTheTest)
 {
     EXPECT_NONFATAL_FAILURE(runBareDialog(), "QDialog 'bare'");
