@@ -203,7 +203,7 @@ TallybarMenuState CBkAppBar::MenuState()
 
 QAction* CBkAppBar::ExecMenu(QMenu& menu, const QPoint& at)
 {
-    return menu.exec(at);
+    return Dialogs::execMenu(menu, at);
 }
 
 void CBkAppBar::OnContextMenu(const QPoint& at)

@@ -10,14 +10,17 @@
 #include "platform/controlhost.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
+#include "platform/runningcode.h"
 #include "platform/windowbus.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QtGlobal>
@@ -70,6 +73,7 @@ private:
 
 CPopupDialog::CPopupDialog() : QWidget(nullptr, Qt::Window), m_window(std::make_unique<Window>(this))
 {
+    m_window->setOwner(this);
     setObjectName(QStringLiteral("popupDialog"));
     // About the template's 328 x 196 dialog units.
     resize(492, 318);
@@ -234,7 +238,6 @@ bool CPopupDialog::OnInitDialog()
     addAction(separator);
     m_onTopAction->setChecked(m_bAlwaysOnTop);
     addAction(m_onTopAction);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     if (!m_bResize && m_bMaximized)
         showMaximized();
@@ -334,7 +337,12 @@ bool CPopupDialog::DestroyWindow()
     }
     m_window->destroyWindow();
     hide();
-    deleteLater();
+    // Freed once no code of the window runs: closed from inside a nested
+    // loop, it would otherwise go under the code that waits below that loop.
+    if (RunningCode::runsIn(this))
+        RunningCode::whenReturned(this, [this] { deleteLater(); });
+    else
+        deleteLater();
     return true;
 }
 
@@ -404,6 +412,17 @@ void CPopupDialog::OnHelp()
                     static_cast<LParam>(static_cast<std::uint64_t>(GetSafeHwnd())));
     else
         messageBox(this, QStringLiteral("No help available!"), m_strCaption, MB_OK | MB_ICONSTOP);
+}
+
+void CPopupDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (actions().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    menu.addActions(actions());
+    Dialogs::execMenu(menu, event->globalPos());
 }
 
 void CPopupDialog::applyTopmost(bool on)

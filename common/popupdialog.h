@@ -119,6 +119,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The window's menu (Always on Top) runs through the one modal path.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class Window;

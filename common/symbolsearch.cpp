@@ -28,13 +28,14 @@ W* Named(W* widget, int id)
 
 } // namespace
 
-CSymbolSearch::CSymbolSearch()
-    : m_window([this](halv::MsgId msg, halv::WParam wParam, halv::LParam) -> halv::LResult {
+CSymbolSearch::CSymbolSearch(QWidget* parent)
+    : QDialog(parent), m_window([this](halv::MsgId msg, halv::WParam wParam, halv::LParam) -> halv::LResult {
           if (msg == WM_SYMBOL_REQUEST_DONE)
               OnRequestDone(int(wParam));
           return 0;
       })
 {
+    m_window.setOwner(this);
     setWindowTitle(QStringLiteral("Search for Company"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

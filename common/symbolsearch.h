@@ -44,8 +44,9 @@ public:
     static constexpr int kHeightShown = 500;
 
     // Fetches both lookup tables from the feed client (each exchange is held
-    // to the tables' time limit).
-    CSymbolSearch();
+    // to the tables' time limit). parent: a widget of the window that asks,
+    // whose question it is and over which it opens.
+    explicit CSymbolSearch(QWidget* parent = nullptr);
     ~CSymbolSearch() override;
 
     // IDOK when a row was chosen, else IDCANCEL.

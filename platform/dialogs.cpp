@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "platform/checkedfile.h"
+#include "platform/runningcode.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPointer>
@@ -49,17 +51,26 @@ void remember(const DialogRecord& rec)
         script->record(rec);
 }
 
-// The dialogs inside execModal now, outermost first, each with the windows
-// it is a dialog of: its owner's window, that window's owner's, and so on.
+// The questions running now, outermost first: the dialogs inside execModal,
+// the menus inside execMenu and the scripted answers being given, each with
+// the windows it is asked in: its owner's window and that window's owners,
+// and the windows whose code was running when it was asked.
 struct RunningQuestion {
-    QPointer<QDialog> dialog;
+    QPointer<QWidget> widget; // the dialog or menu; none for a scripted answer
     std::vector<QPointer<QWidget>> windows;
+    std::function<void()> end; // ends it as cancelled
 };
 
 std::vector<RunningQuestion>& runningQuestions()
 {
     static std::vector<RunningQuestion> running;
     return running;
+}
+
+quint64& questionsAsked()
+{
+    static quint64 count = 0;
+    return count;
 }
 
 struct AfterQuestions {
@@ -73,18 +84,22 @@ std::vector<AfterQuestions>& afterQuestions()
     return waiting;
 }
 
-std::vector<QPointer<QWidget>> windowsOwning(const QDialog& dialog)
+std::vector<QPointer<QWidget>> windowsAskedIn(QWidget* owner)
 {
     std::vector<QPointer<QWidget>> windows;
-    for (QWidget* w = dialog.parentWidget(); w; w = w->parentWidget()) {
-        w = w->window();
-        windows.emplace_back(w);
-    }
+    const auto add = [&](QWidget* w) {
+        if (std::find(windows.begin(), windows.end(), w) == windows.end())
+            windows.emplace_back(w);
+    };
+    for (QWidget* w : RunningCode::ownerWindows(owner))
+        add(w);
+    for (QWidget* w : RunningCode::windows())
+        add(w);
     return windows;
 }
 
 // Those waiting on a window none of whose questions runs any more go on
-// once the caller that was asking has returned to the event loop.
+// once the code that was asking has returned to the event loop.
 void releaseAfterQuestions()
 {
     auto& waiting = afterQuestions();
@@ -94,9 +109,23 @@ void releaseAfterQuestions()
             continue;
         }
         if (it->window)
-            QTimer::singleShot(0, it->window.data(), std::move(it->then));
+            RunningCode::whenReturned(it->window, std::move(it->then));
         it = waiting.erase(it);
     }
+}
+
+// Runs one question in the modal path: registered while it runs, released
+// after, nested ones in the order they were entered.
+template <class F>
+auto runQuestion(QWidget* widget, QWidget* owner, std::function<void()> end, F run) -> decltype(run())
+{
+    auto& running = runningQuestions();
+    running.push_back({widget, windowsAskedIn(owner), std::move(end)});
+    ++questionsAsked();
+    auto result = run();
+    running.pop_back();
+    releaseAfterQuestions();
+    return result;
 }
 
 // Widgets live on the GUI thread; a dialog asked for from another thread is
@@ -147,6 +176,13 @@ QMessageBox::Icon iconFor(unsigned flags)
     }
 }
 
+// A box closed without a button: its Cancel, or OK for a lone OK.
+int closedAnswer(unsigned flags)
+{
+    const std::vector<int> buttons = Dialogs::buttonsFor(flags);
+    return buttons.size() == 1 ? buttons.front() : IDCANCEL;
+}
+
 int showRealMessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned flags)
 {
     QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton, parent);
@@ -179,8 +215,7 @@ int showRealMessageBox(QWidget* parent, const QString& text, const QString& capt
     auto it = ids.find(box.clickedButton());
     if (it != ids.end())
         return it->second;
-    // Closed without a button: the box's Cancel, or OK for a lone OK.
-    return buttons.size() == 1 ? buttons.front() : IDCANCEL;
+    return closedAnswer(flags);
 }
 
 // Qt's own file dialog (no desktop one) opens small, its name, size, type
@@ -311,13 +346,17 @@ int Dialogs::execModal(QDialog& dialog)
     // Qt's default for exec() blocks every window of the application.
     if (dialog.parentWidget())
         dialog.setWindowModality(Qt::WindowModal);
-    auto& running = runningQuestions();
-    running.push_back({&dialog, windowsOwning(dialog)});
-    const int result = dialog.exec();
-    // Nested loops return in the order they were entered.
-    running.pop_back();
-    releaseAfterQuestions();
-    return result;
+    QPointer<QDialog> guard(&dialog);
+    return runQuestion(&dialog, dialog.parentWidget(), [guard] { if (guard) guard->reject(); },
+                       [&] { return dialog.exec(); });
+}
+
+QAction* Dialogs::execMenu(QMenu& menu, const QPoint& at)
+{
+    QPointer<QMenu> guard(&menu);
+    QPointer<QAction> chosen = runQuestion(&menu, menu.parentWidget(), [guard] { if (guard) guard->close(); },
+                                           [&] { return QPointer<QAction>(menu.exec(at)); });
+    return chosen;
 }
 
 bool Dialogs::asksIn(const QWidget* window)
@@ -331,6 +370,20 @@ bool Dialogs::asksIn(const QWidget* window)
     return false;
 }
 
+bool Dialogs::inModalPath(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        for (const RunningQuestion& question : runningQuestions())
+            if (question.widget == w)
+                return true;
+    return false;
+}
+
+quint64 Dialogs::questionsAskedSoFar()
+{
+    return questionsAsked();
+}
+
 void Dialogs::endQuestionsOf(QWidget* window, std::function<void()> then)
 {
     if (!asksIn(window)) {
@@ -338,10 +391,14 @@ void Dialogs::endQuestionsOf(QWidget* window, std::function<void()> then)
         return;
     }
     afterQuestions().push_back({window, std::move(then)});
-    auto& running = runningQuestions();
+    // Copied: a question's end may run code that asks or ends others.
+    std::vector<std::function<void()>> ends;
+    const auto& running = runningQuestions();
     for (auto it = running.rbegin(); it != running.rend(); ++it)
-        if (it->dialog && std::find(it->windows.begin(), it->windows.end(), window) != it->windows.end())
-            it->dialog->reject();
+        if (std::find(it->windows.begin(), it->windows.end(), window) != it->windows.end())
+            ends.push_back(it->end);
+    for (const auto& end : ends)
+        end();
 }
 
 std::vector<int> Dialogs::buttonsFor(unsigned flags)
@@ -406,7 +463,15 @@ int Dialogs::messageBox(QWidget* parent, const QString& text, const QString& cap
         switch (roadFor(DialogKind::MessageBox, answer)) {
         case Road::Scripted:
             rec.scripted = true;
-            rec.result = answer->handler ? answer->handler(rec) : answer->id;
+            rec.result = answer->id;
+            if (answer->handler) {
+                // The handler stands for the user while the box is open: a
+                // window closed meanwhile ends the box as cancelled.
+                auto ended = std::make_shared<bool>(false);
+                const int given = runQuestion(nullptr, parent, [ended] { *ended = true; },
+                                              [&] { return answer->handler(rec); });
+                rec.result = *ended ? closedAnswer(flags) : given;
+            }
             break;
         case Road::Real:
             rec.result = showRealMessageBox(parent, text, caption, flags);
@@ -427,7 +492,8 @@ int Dialogs::messageBox(QWidget* parent, const QString& text, const QString& cap
 int Dialogs::afxMessageBox(const QString& text, unsigned flags)
 {
     return onGuiThread([&]() -> int {
-        return messageBox(QApplication::activeWindow(), text,
+        // The window whose code asks, not whichever is active.
+        return messageBox(RunningCode::innermostWindow(), text,
                           QGuiApplication::applicationDisplayName(), flags);
     });
 }

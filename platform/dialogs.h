@@ -18,7 +18,10 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QPrinter;
 class QWidget;
 
@@ -139,10 +142,12 @@ inline constexpr int kFileExtraButton = 3;
 
 class Dialogs {
 public:
-    // Returns the answer id (IDOK ... IDNO).
+    // Returns the answer id (IDOK ... IDNO). The box belongs to the parent's
+    // window and to the window whose code asks.
     static int messageBox(QWidget* parent, const QString& text, const QString& caption,
                           unsigned flags = MB_OK);
-    // A message box captioned with the application's name.
+    // A message box captioned with the application's name, over the window
+    // whose code asks.
     static int afxMessageBox(const QString& text, unsigned flags = MB_OK);
 
     static std::optional<QString> getOpenFileName(QWidget* parent, const FileDialogOptions& options);
@@ -172,12 +177,21 @@ public:
     // dialogs are: the process's other top-level windows stay live. Without
     // an owner it blocks the whole application.
     static int execModal(QDialog& dialog);
-    // Whether a dialog of the window (or of one of its dialogs) runs in
-    // execModal now: the window's code waits inside it.
+    // Runs the menu's loop at the point as execModal runs a dialog: the
+    // chosen action, or none when it was closed or its window went.
+    static QAction* execMenu(QMenu& menu, const QPoint& at);
+    // Whether a question (dialog, menu or scripted answer) runs now that was
+    // asked in the window: a dialog of it or of one of its dialogs, or one
+    // asked while the window's code ran. The window's code waits inside it.
     static bool asksIn(const QWidget* window);
-    // Ends every such dialog as cancelled, innermost first, and calls then
-    // once the last has returned to its caller, on a later turn of the event
-    // loop and only while the window is there; at once when none runs.
+    // Whether the widget is, or belongs to, a question running in this path.
+    static bool inModalPath(const QWidget* widget);
+    // How many questions this path has run so far.
+    static quint64 questionsAskedSoFar();
+    // Ends every such question as cancelled, innermost first, and calls then
+    // once the last has returned to its caller and no code of the window
+    // runs, on a later turn of the event loop and only while the window is
+    // there; at once when none runs.
     static void endQuestionsOf(QWidget* window, std::function<void()> then);
     // Whether a real dialog can be shown: a widget application on a display.
     static bool canShowRealDialogs();

@@ -8,6 +8,7 @@ HostedControl::HostedControl(QWidget* host) : QWidget(host)
         [this](MsgId msg, WParam wParam, LParam lParam) { return controlMessage(msg, wParam, lParam); });
     // A child window: broadcasts go to top-level windows only.
     m_window.setReceivesBroadcasts(false);
+    m_window.setOwner(this);
 }
 
 HostedControl::~HostedControl()

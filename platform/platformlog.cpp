@@ -8,4 +8,5 @@ HALV_LOG_CATEGORY(lcControls, "platform.controls")
 HALV_LOUD_LOG_CATEGORY(lcSound, "platform.sound")
 HALV_LOUD_LOG_CATEGORY(lcClipboard, "platform.clipboard")
 HALV_LOG_CATEGORY(lcPrint, "platform.print")
+HALV_LOUD_LOG_CATEGORY(lcDialogs, "platform.dialogs")
 } // namespace halv

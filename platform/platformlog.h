@@ -11,4 +11,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcControls)   // halv.platform.controls
 Q_DECLARE_LOGGING_CATEGORY(lcSound)      // halv.platform.sound
 Q_DECLARE_LOGGING_CATEGORY(lcClipboard)  // halv.platform.clipboard
 Q_DECLARE_LOGGING_CATEGORY(lcPrint)      // halv.platform.print
+Q_DECLARE_LOGGING_CATEGORY(lcDialogs)    // halv.platform.dialogs
 } // namespace halv

@@ -292,6 +292,7 @@ Hwnd WindowBus::track(QWidget* widget)
         return 0;
     });
     own->setReceivesBroadcasts(false);
+    own->setOwner(widget);
     const Hwnd handle = own->hwnd();
     ownHandles_.insert(widget, std::move(own));
     handles_.insert(widget, handle);
@@ -311,6 +312,8 @@ Hwnd WindowBus::attachHandle(QWidget* window, WindowHandle& handle)
     ownHandles_.remove(window);
     handles_.insert(window, handle.hwnd());
     widgets_[handle.hwnd()] = window;
+    if (!handle.owner())
+        handle.setOwner(window);
     refresh(window);
     return handle.hwnd();
 }

@@ -1,6 +1,7 @@
 #include "platform/windowhandle.h"
 
 #include "platform/messageevent.h"
+#include "platform/runningcode.h"
 #include "platform/windowtable.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ public:
         if (e->type() == MessageEvent::postedType()) {
             auto* m = static_cast<MessageEvent*>(e);
             if (m_owner) {
+                const RunningCode::Scope running(m_owner->owner());
                 ++m_depth;
                 if (!m_owner->preTranslateMessage(m->msg, m->wParam, m->lParam) && m_owner)
                     m_owner->windowProc(m->msg, m->wParam, m->lParam);
@@ -56,6 +58,7 @@ protected:
         for (const auto& [id, qtId] : m_owner->m_timers) {
             if (qtId == e->timerId()) {
                 const TimerId timer = id;
+                const RunningCode::Scope running(m_owner->owner());
                 ++m_depth;
                 m_owner->windowProc(WM_TIMER, timer, 0);
                 --m_depth;

@@ -8,6 +8,7 @@
 
 #include "platform/windowmessages.h"
 
+#include <QPointer>
 #include <functional>
 #include <map>
 
@@ -33,6 +34,10 @@ public:
     void destroyWindow();
 
     void setProcedure(Procedure procedure);
+    // The object whose code the procedure runs (the widget that holds the
+    // handle): a question asked inside a message belongs to its window.
+    void setOwner(QObject* owner) { m_owner = owner; }
+    QObject* owner() const { return m_owner; }
     // Whether posts to HWND_BROADCAST reach this window (on by default; off
     // for child windows, which the platform does not broadcast to).
     void setReceivesBroadcasts(bool on);
@@ -54,6 +59,7 @@ private:
     Hwnd m_hwnd{};
     Receiver* m_receiver = nullptr;
     Procedure m_procedure;
+    QPointer<QObject> m_owner;
     std::map<TimerId, int> m_timers; // our id -> the receiver's Qt timer id
 };
 

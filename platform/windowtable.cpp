@@ -1,6 +1,7 @@
 #include "platform/windowtable.h"
 
 #include "platform/messageevent.h"
+#include "platform/runningcode.h"
 #include "platform/windowhandle.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,7 @@ std::optional<LResult> WindowTable::deliver(Hwnd window, MsgId msg, WParam wPara
     if (!handle)
         return std::nullopt;
     // Only this thread can destroy the window, so it stays valid for the call.
+    const RunningCode::Scope running(handle->owner());
     return handle->windowProc(msg, wParam, lParam);
 }
 

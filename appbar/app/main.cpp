@@ -3,6 +3,7 @@
 #include "appbar/nyrofeedmonitorthread.h"
 #include "appbar/productversion.h"
 #include "platform/commandline.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
     if (const QString unknown = CBriskovApp::UnknownArgument(commandLine.programArguments()); !unknown.isEmpty())
         return commandLine.unknownOption(unknown);
 
-    QApplication app(argc, argv);
+    halv::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HalvNyro"));
     QApplication::setQuitOnLastWindowClosed(false);
 

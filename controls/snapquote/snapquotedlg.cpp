@@ -70,6 +70,7 @@ CSnapQuoteDlg::CSnapQuoteDlg(QWidget* parent)
 {
     setObjectName(QStringLiteral("201"));
     m_window.setReceivesBroadcasts(false);
+    m_window.setOwner(this);
     CNYFLevel1Socket::Instance().ConnectLevel1();
     OnInitDialog();
     connect(&CNYFLevel1Socket::Instance().LinkState(), &FeedLinkState::changed, this,
@@ -490,8 +491,7 @@ void CSnapQuoteDlg::OnCommand(unsigned id)
         OpenPopup(false);
         break;
     case ID_SYMBOL_SEARCH: {
-        CSymbolSearch search;
-        search.setParent(this, search.windowFlags());
+        CSymbolSearch search(this);
         if (search.DoModal() == IDOK && !search.ChosenSymbol().isEmpty()) {
             m_strSymbol = search.ChosenSymbol().toUpper();
             m_bar->SymbolBox()->setEditText(m_strSymbol);
@@ -567,7 +567,7 @@ std::unique_ptr<QMenu> CSnapQuoteDlg::BuildContextMenu()
 void CSnapQuoteDlg::ShowContextMenu(const QPoint& globalPos)
 {
     std::unique_ptr<QMenu> menu = BuildContextMenu();
-    menu->exec(globalPos);
+    Dialogs::execMenu(*menu, globalPos);
 }
 
 void CSnapQuoteDlg::DestroyWindow()

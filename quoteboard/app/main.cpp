@@ -4,6 +4,7 @@
 #include "outside/corewell/corewell.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/quoteboardapp.h"
+#include "platform/application.h"
 
 #include <QApplication>
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
         list << QString::fromLocal8Bit(a);
     }
 
-    QApplication app(argc, argv);
+    halv::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quoteboard"));
     QApplication::setApplicationVersion(Corewell::GetSuiteVersion());
     halv::CQuoteboardApp quoteboard(list);

@@ -7,6 +7,7 @@
 
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
+#include "platform/application.h"
 
 #include <QApplication>
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     if (!commandLine.arguments().isEmpty())
         return commandLine.unknownOption(commandLine.arguments().first());
 
-    QApplication app(argc, argv);
+    halv::Application app(argc, argv);
     // The title captions the message boxes. It is the application's name, not
     // a display name, which the desktop would add to the window's caption.
     QApplication::setApplicationName(QString::fromLatin1(halv::scan::kAppTitle));

@@ -21,12 +21,16 @@
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -435,6 +439,34 @@ TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)
                                        QStringLiteral("ShowShading"), 7),
               1u);
     EXPECT_FALSE(bar.IsFeedConnected());
+}
+
+// Exit comes while the portfolio's own menu (Always on Top) is open: the
+// menu closes with nothing chosen, the bar ends, and the window goes once
+// the code that ran its menu has returned.
+TEST(Tallybar, ExitWhileThePortfoliosMenuIsOpenClosesTheMenuFirst)
+{
+    DialogScript script;
+    CBriskovAppBar bar;
+    feed(bar, WM_FEED_READY);
+    bar.OnCommand(20005);
+    const QPointer<CPopupDialog> portfolio = bar.PortfolioPopup();
+    ASSERT_NE(portfolio, nullptr);
+    QSignalSpy finished(&bar, &QDialog::finished);
+    QTimer exit;
+    QObject::connect(&exit, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        exit.stop();
+        bar.OnCommand(CBriskovAppBar::ID_CLOSE);
+    });
+    exit.start(1);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), portfolio->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(portfolio, &event);
+    EXPECT_EQ(finished.count(), 1);
+    ASSERT_FALSE(portfolio.isNull()) << "the window went while its menu was still open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portfolio.isNull(); }, halvtest::kWaitLimitMs)) << "the window outlived the bar";
 }
 
 // The exit on a new settings file while another program holds it locked

@@ -10,10 +10,13 @@
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -426,6 +429,34 @@ TEST(PopupDialog, AWindowClosedWhileItsControlAsksEndsTheQuestionFirst)
         expected.append(QStringLiteral("closing shown"));
         EXPECT_EQ(atTheEnd.filter(QRegularExpression(QStringLiteral("answered|closing"))), expected);
     }
+}
+
+// The window's own menu (Always on Top) is open when the bar exits and
+// closes its windows: the menu closes with nothing chosen, and the window
+// goes once the code that ran the menu has returned.
+TEST(PopupDialog, TheWindowsMenuOpenAtExitClosesBeforeTheWindowGoes)
+{
+    registerTestControl();
+    CPopupDialog* popup = newPopup(QStringLiteral("Ledgera"), 20005);
+    ASSERT_TRUE(popup->Create());
+    QPointer<CPopupDialog> watch(popup);
+    const bool onTop = popup->alwaysOnTopAction()->isChecked();
+    bool closing = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || !menu->actions().contains(popup->alwaysOnTopAction()))
+            return;
+        closer.stop();
+        closing = popup->DestroyWindow();
+    });
+    closer.start(1);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), popup->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(popup, &event);
+    EXPECT_TRUE(closing);
+    ASSERT_FALSE(watch.isNull()) << "the window went while its menu was still open";
+    EXPECT_EQ(popup->alwaysOnTopAction()->isChecked(), onTop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, halvtest::kWaitLimitMs));
 }
 
 TEST(PopupDialog, TwoSnapQuotesShareThePositionAndTheLastClosedWins)

@@ -354,7 +354,7 @@ TEST(ModalWatcher, RunsInsideTheModalLoop)
         seen = modal->objectName();
         static_cast<QDialog*>(modal)->done(42);
     });
-    EXPECT_EQ(dialog.exec(), 42);
+    EXPECT_EQ(Dialogs::execModal(dialog), 42);
     EXPECT_TRUE(watcher.fired());
     EXPECT_EQ(seen, QStringLiteral("probe"));
 }
@@ -365,7 +365,7 @@ TEST(ModalWatcher, RejectsADialogLeftOpenPastTheLimit)
     bool ran = false;
     ModalWatcher watcher([&](QWidget*) { ran = true; }, 300);
     // The action does not close the dialog; the time limit does.
-    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(Dialogs::execModal(dialog), QDialog::Rejected);
     EXPECT_TRUE(ran);
     EXPECT_TRUE(watcher.timedOut());
 }

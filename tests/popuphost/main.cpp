@@ -7,6 +7,7 @@
 #include "platform/controlhost.h"
 #include "platform/dialogscript.h"
 #include "platform/registrystore.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     if (!wait.isEmpty() && !waitRegex.isValid())
         return commandLine.fail(QStringLiteral("--wait needs a regular expression"));
 
-    QApplication app(argc, argv);
+    halv::Application app(argc, argv);
     DialogScript script;
     for (const QString& set : sets) {
         const QStringList parts = set.split(QLatin1Char('|'));

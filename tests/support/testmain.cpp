@@ -1,11 +1,13 @@
 // Every test program runs inside a QApplication on the offscreen platform,
 // and every test case with a registry file and documents folder of its own,
 // so that tests never touch the user's settings and never see each other's,
-// also when the program runs all its cases in one process.
+// also when the program runs all its cases in one process. A question asked
+// outside the one modal path fails the case that asks it.
 #include "sessionbus.h"
 #include "testenv.h"
 
 #include "platform/registrystore.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,8 +54,13 @@ int main(int argc, char** argv)
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     useTestFolders();
 
-    QApplication app(argc, argv);
+    halv::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A dialog or menu that runs its own loop escapes the modal path: the
+    // test that shows it fails, and the question ends as cancelled.
+    halv::Application::setStrayQuestionHook([](const QString& what) {
+        ADD_FAILURE() << "asked outside the modal path: " << what.toStdString();
+    });
     // GoogleTest's own options (--gtest_list_tests, --help) need no bus.
     if (!GTEST_FLAG_GET(list_tests) && !halvtest::requireSessionBus(argv[0]))
         return 1;

@@ -38,6 +38,7 @@ CChartDlg::CChartDlg(QWidget* parent, Hwnd control)
 {
     m_window.setProcedure([this](MsgId msg, WParam w, LParam l) { return WindowProc(msg, w, l); });
     m_window.setReceivesBroadcasts(false);
+    m_window.setOwner(this);
     m_settings.Load();
     m_view = CChartViewState(m_settings.zoomLevel);
     m_rescale = m_settings.pane.fixedScale;
@@ -212,7 +213,7 @@ void CChartDlg::OnCommand(int id)
         return;
     switch (id) {
     case ID_SYMBOL_SEARCH: {
-        CSymbolSearch search;
+        CSymbolSearch search(this);
         if (search.DoModal() == IDOK && search.ChosenSymbol() != m_symbol) {
             SymbolBox()->setEditText(search.ChosenSymbol());
             Command(ID_DRAW_CHART)->setEnabled(true);

@@ -104,6 +104,7 @@ CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
     // A main window makes itself top-level; this one is a child of the control.
     setWindowFlags(Qt::Widget);
     m_window.setReceivesBroadcasts(false);
+    m_window.setOwner(this);
     m_settings.LoadAll();
     // Nothing in the window reads them; the fetch keeps the feed client's
     // request log as it was.
@@ -638,7 +639,7 @@ void CL2Frame::OnNews()
 
 void CL2Frame::OnSymbolSearch()
 {
-    CSymbolSearch search;
+    CSymbolSearch search(this);
     if (search.DoModal() != IDOK)
         return;
     m_symbolBar->SelectSymbol(search.ChosenSymbol());

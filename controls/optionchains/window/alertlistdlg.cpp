@@ -116,7 +116,7 @@ QMenu* CAlertListDlg::BuildMenu(int row)
 void CAlertListDlg::OnRightClickSheet(int, int row, const QPoint& global)
 {
     std::unique_ptr<QMenu> menu(BuildMenu(row));
-    menu->exec(global);
+    Dialogs::execMenu(*menu, global);
 }
 
 bool CAlertListDlg::OnCommand(int id)

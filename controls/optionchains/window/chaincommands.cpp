@@ -114,7 +114,7 @@ int CChainCommands::FindGridColumn(COptionChainsGrid& grid, const QString& name)
 void CChainCommands::OnCompanySearch()
 {
     // The chosen symbol goes into the box; the user asks for its chain.
-    CSymbolSearch search;
+    CSymbolSearch search(&m_window);
     if (search.DoModal() == IDOK)
         m_window.SymbolBox()->setEditText(search.ChosenSymbol());
 }
@@ -622,7 +622,7 @@ void CChainCommands::OnContextMenu(const QPoint& globalPos)
     SelectRowTexts(*grid, m_menuRow >= grid->GetFixedRowCount() ? m_menuRow : -1, true);
     std::unique_ptr<QMenu> menu(BuildChainMenu(&m_window));
     emit menuShown(menu.get());
-    menu->exec(globalPos);
+    Dialogs::execMenu(*menu, globalPos);
 }
 
 void CChainCommands::OnGridNotify(COptionChainsGrid& grid, const GridNotifyRecord& record)

@@ -153,7 +153,7 @@ void AddTransName::OnAdd()
 
 void AddTransName::OnSearch()
 {
-    CSymbolSearch search;
+    CSymbolSearch search(this);
     search.SetSearchText(m_symbol->text());
     if (search.DoModal() == IDOK && !search.ChosenSymbol().isEmpty())
         AddSymbol(search.ChosenSymbol().toUpper());

@@ -35,6 +35,7 @@ MainPopUp::MainPopUp(QWidget* parent, QSize client) : QWidget(parent)
     ++g_windowCount;
     setObjectName(QStringLiteral("202"));
     m_wnd.setProcedure([this](MsgId msg, WParam wParam, LParam lParam) { return WindowProc(msg, wParam, lParam); });
+    m_wnd.setOwner(this);
     g_windows.append(m_wnd.hwnd());
 
     m_defaultSummary.SetColumns(kDefaultSummaryColumns);

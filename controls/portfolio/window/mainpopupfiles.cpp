@@ -211,7 +211,7 @@ bool MainPopUp::AskToSaveChanges(std::vector<CPortfolio*>* unsaved)
     bool saved = true;
     for (const auto& p : m_portfolios) {
         if (p->m_open && p->m_fileInfo->IsModified()
-            && messageBox(nullptr, kSaveOnCloseText.arg(p->m_name), kCaption, MB_YESNO | MB_ICONQUESTION)
+            && messageBox(this, kSaveOnCloseText.arg(p->m_name), kCaption, MB_YESNO | MB_ICONQUESTION)
                    == IDYES
             && !Save(p.get())) {
             saved = false;
@@ -242,11 +242,11 @@ void MainPopUp::KeepRecoveryCopies(const std::vector<CPortfolio*>& unsaved)
             [p](const QString& path, QString* why) { return PortfolioFile::Write(*p, path, why); });
         if (copy.kept.isEmpty()) {
             qCWarning(lcPortfolio) << "the unsaved changes of" << p->m_name << "were lost:" << copy.why;
-            messageBox(nullptr, kRecoveryLostText.arg(p->m_name, copy.why), kCaption, MB_OK | MB_ICONSTOP);
+            messageBox(this, kRecoveryLostText.arg(p->m_name, copy.why), kCaption, MB_OK | MB_ICONSTOP);
             continue;
         }
         qCWarning(lcPortfolio) << "the unsaved changes of" << p->m_name << "were kept in" << copy.kept;
-        messageBox(nullptr, kRecoveryKeptText.arg(p->m_name, copy.kept), kCaption, MB_OK | MB_ICONEXCLAMATION);
+        messageBox(this, kRecoveryKeptText.arg(p->m_name, copy.kept), kCaption, MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

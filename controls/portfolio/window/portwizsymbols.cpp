@@ -94,7 +94,7 @@ void CPortWizSymbols::OnRemove()
 
 void CPortWizSymbols::OnSearch()
 {
-    CSymbolSearch search;
+    CSymbolSearch search(this);
     search.SetSearchText(m_symbol->text());
     if (search.DoModal() == IDOK && !search.ChosenSymbol().isEmpty())
         AddSymbol(search.ChosenSymbol());

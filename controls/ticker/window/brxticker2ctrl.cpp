@@ -428,7 +428,7 @@ void CBrxTicker2Ctrl::mouseDoubleClickEvent(QMouseEvent* event)
 void CBrxTicker2Ctrl::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::unique_ptr<QMenu> menu = ContextMenu();
-    menu->exec(event->globalPos());
+    Dialogs::execMenu(*menu, event->globalPos());
 }
 
 void CBrxTicker2Ctrl::keyPressEvent(QKeyEvent* event)

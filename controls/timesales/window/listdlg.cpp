@@ -51,6 +51,7 @@ CListDlg::CListDlg(QWidget* parent, CTNSRequestManagerThread* thread) : QWidget(
 {
     m_window.setProcedure([this](MsgId msg, WParam w, LParam l) { return WindowProc(msg, w, l); });
     m_window.setReceivesBroadcasts(false);
+    m_window.setOwner(this);
 }
 
 CListDlg::~CListDlg()

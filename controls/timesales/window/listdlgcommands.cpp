@@ -92,7 +92,7 @@ QToolBar* CListDlg::MakeToolBar(const char* name, std::initializer_list<int> ids
                 break;
             case ID_SYMBOL_SEARCH: {
                 // The chosen symbol goes into the box; no request is made.
-                CSymbolSearch search;
+                CSymbolSearch search(this);
                 if (search.DoModal() == IDOK)
                     SetSymbolText(search.ChosenSymbol());
                 break;

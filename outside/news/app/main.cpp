@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 #include "feedwire/suiteconstants.h"
+#include "platform/application.h"
 
 #include <QApplication>
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
     if (options->helpAsked || options->versionAsked)
         return answer(*options);
 
-    QApplication app(argc, argv);
+    halv::Application app(argc, argv);
     QString problem;
     if (!halv::RegistryStore::check(&problem)) {
         halv::messageBox(nullptr, QStringLiteral("News cannot use its settings.\n\n%1.\n\n%2")

@@ -5,6 +5,7 @@
 #include "outside/corewell/corewell.h"
 #include "platform/commandline.h"
 #include "feedwire/suiteconstants.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
         return *status;
     if (const QStringList own = commandLine.programArguments(); !own.isEmpty())
         return commandLine.unknownOption(own.first());
-    QApplication app(argc, argv);
+    halv::Application app(argc, argv);
     if (Corewell::IsSuiteRunning(0)) {
         std::puts("RUNNING");
         return 1;

@@ -18,6 +18,7 @@
 #include "feedwire/suiteconstants.h"
 #include "platform/windowbus.h"
 #include "platform/windowhandle.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -155,7 +156,7 @@ int main(int argc, char** argv)
         else if (a != QLatin1String("--probe") && a != QLatin1String("--refuse-close"))
             return commandLine.unknownOption(a);
     }
-    QApplication app(argc, argv);
+    halv::Application app(argc, argv);
     auto option = [&](const QString& name) {
         const qsizetype at = args.indexOf(name);
         return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();

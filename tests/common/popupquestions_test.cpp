@@ -1,0 +1,282 @@
+// Every question a window hosted in a popup can ask, asked against nyrolink
+// and then the popup closed as the bar's close-all closes it (DestroyWindow)
+// while the question shows, and the question answered after: the question
+// ends as cancelled, the process goes on, and the window goes only once its
+// code has returned.
+#include "common/popupdialog.h"
+#include "controls/portfolio/engine/portfolioconstants.h"
+#include "feedwire/suitecontrols.h"
+#include "outside/corewell/corewell.h"
+#include "platform/controlhost.h"
+#include "platform/dialogs.h"
+#include "platform/dialogscript.h"
+#include "platform/modalwatcher.h"
+#include "platform/registrystore.h"
+#include "portfolio/prtfixture.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <functional>
+#include <vector>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+// Whether a label of the popup shows a text matching the pattern.
+bool showsText(const QWidget* popup, const QString& pattern)
+{
+    const QRegularExpression re(pattern);
+    for (const QLabel* label : popup->findChildren<QLabel*>())
+        if (re.match(label->text()).hasMatch())
+            return true;
+    return false;
+}
+
+QAction* command(const QWidget* popup, int id)
+{
+    for (QAction* action : popup->findChildren<QAction*>(QString::number(id)))
+        if (action->isEnabled())
+            return action;
+    return nullptr;
+}
+
+// The button of the id on the page that shows.
+void click(const QWidget* dialog, int id)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>(QString::number(id)))
+        if (button->isVisible() && button->isEnabled())
+            return button->click();
+    FAIL() << "no button " << id;
+}
+
+// What is done in one dialog on the way to the question.
+using Step = std::function<void(QWidget* dialog)>;
+
+Step clickStep(int id)
+{
+    return [id](QWidget* dialog) { click(dialog, id); };
+}
+
+// The portfolio's wizard as far as its symbols page.
+void toTheSymbolsPage(QWidget* wizard)
+{
+    auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("304"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("Growth"));
+    click(wizard, 0x3024); // Next
+}
+
+struct Question {
+    const char* name;
+    SuiteControl control;
+    const char* symbol;
+    bool getData;          // Enter in the symbol box first, as the user asks for the data
+    const char* readyText; // a label matching it shows once the window can ask
+    int commandId;         // the command that asks
+    std::vector<Step> steps; // in each dialog on the way to the question
+    const char* asks;      // the dialog's class, or a message box's caption
+    bool box = false;      // a message box
+};
+
+// A portfolio file listed for the window to open, and offered again by
+// Open: it is in use.
+QString listPortfolioFile()
+{
+    const QString path = halvtest::tempRoot() + QStringLiteral("/Retirement.prt");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(halvtest::kWorkedExamplePrt);
+    using namespace halv::portfolio;
+    RegistryStore::writeDword(RegRoot::CurrentUser, kSettingsKey, kValueFileCount, 1);
+    RegistryStore::writeString(RegRoot::CurrentUser, kSettingsKey, kValueFileFormat.arg(1), path);
+    return path;
+}
+
+const Question kQuestions[] = {
+    {"time and sales, Save to File", SuiteControl::TimeAndSales, "IBM", false, "^Displaying", 205, {},
+     "halv::CCSVOptionsDlg"},
+    {"time and sales, Symbol Search", SuiteControl::TimeAndSales, "IBM", false, "", 201, {}, "CSymbolSearch"},
+    {"option chains, export", SuiteControl::OptionChains, "IBM", true, "\\d+ Calls", 205, {},
+     "halv::CCSVOptionsDlg"},
+    {"option chains, Symbol Search", SuiteControl::OptionChains, "IBM", false, "", 201, {}, "CSymbolSearch"},
+    {"market depth, Symbol Search", SuiteControl::MarketDepth, "IBM", false, "", 32778, {}, "CSymbolSearch"},
+    {"snap quote, Symbol Search", SuiteControl::SnapQuote, "IBM", false, "", 234, {}, "CSymbolSearch"},
+    {"chart, Symbol Search", SuiteControl::Chart, "IBM", false, "", 774, {}, "CSymbolSearch"},
+    {"portfolio, Symbol Search of Record Investment", SuiteControl::Portfolio, "", false, "", 32818,
+     {clickStep(413)}, "CSymbolSearch"},
+    {"portfolio, Symbol Search of the new portfolio's wizard", SuiteControl::Portfolio, "", false, "", 32768,
+     {[](QWidget* wizard) {
+         toTheSymbolsPage(wizard);
+         click(wizard, 60);
+     }},
+     "CSymbolSearch"},
+    {"portfolio, Open of a file in use", SuiteControl::Portfolio, "", false, "", 32828, {}, "File In Use", true},
+};
+
+class PopupAsks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Corewell::IsSuiteRunning(0); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        const QDir controls(QStringLiteral(HALV_CONTROLS_DIR));
+        for (const QString& file : controls.entryList({QStringLiteral("*.so")}, QDir::Files))
+            ControlHost::registerServer(controls.filePath(file));
+    }
+    // The control in a popup as the bar opens it.
+    CPopupDialog* open(SuiteControl control, const char* symbol)
+    {
+        const auto& entry = SuiteControls::entry(control);
+        auto* popup = new CPopupDialog(CPopupDialog::LinkedRequest(control, QString::fromLatin1(entry.caption),
+                                                                   QString::fromLatin1(symbol)));
+        return popup->Create() ? popup : nullptr;
+    }
+    // Closes the popup as the bar's close-all does, while its question shows.
+    void closeAsTheBarDoes()
+    {
+        m_popup->DestroyWindow();
+        m_keptWhileAsking = m_alive && m_popup->isVisible() && !m_popup->isDestroyed();
+    }
+    // Watches the control's end, which must come after its code returned.
+    void watchTheEnd()
+    {
+        m_alive = m_popup;
+        m_control = m_popup->control();
+        ASSERT_TRUE(m_control);
+        QObject::connect(m_control, &QObject::destroyed, [this] { m_goneUnderItsCode = !m_returned; });
+    }
+    // The window's code has returned: it is there until then, and goes after.
+    void expectTheWindowGoesAfterItsCode()
+    {
+        EXPECT_TRUE(m_keptWhileAsking) << "the window was closed under its open question";
+        EXPECT_FALSE(m_goneUnderItsCode) << "the window was freed while its code still ran";
+        ASSERT_TRUE(m_alive);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_alive.isNull(); }, halvtest::kWaitLimitMs));
+        EXPECT_TRUE(m_control.isNull());
+    }
+
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "0"}};
+    CPopupDialog* m_popup = nullptr;
+    QPointer<CPopupDialog> m_alive;
+    QPointer<QWidget> m_control;
+    bool m_returned = false;
+    bool m_goneUnderItsCode = false;
+    bool m_keptWhileAsking = false;
+};
+
+class PopupQuestions : public PopupAsks, public ::testing::WithParamInterface<Question> {};
+
+void PrintTo(const Question& q, std::ostream* out)
+{
+    *out << q.name;
+}
+
+TEST_P(PopupQuestions, ClosedWhileItAsksTheWindowGoesAfterItsCode)
+{
+    const Question& q = GetParam();
+    DialogScript script;
+    QString inUse;
+    if (q.control == SuiteControl::Portfolio)
+        inUse = listPortfolioFile();
+    m_popup = open(q.control, q.symbol);
+    ASSERT_TRUE(m_popup);
+    watchTheEnd();
+    if (q.getData) {
+        auto* box = m_popup->findChild<QComboBox*>();
+        ASSERT_TRUE(box && box->lineEdit());
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    }
+    if (*q.readyText)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(m_popup, QString::fromLatin1(q.readyText)); }, 30000));
+    QAction* ask = command(m_popup, q.commandId);
+    ASSERT_TRUE(ask);
+
+    QString asked;
+    if (q.box) {
+        script.answerFile(inUse);
+        script.answerMessageBox([&](const DialogRecord& box) {
+            asked = box.caption;
+            closeAsTheBarDoes();
+            return IDOK;
+        });
+    }
+    // Each dialog on the way, then the question: closed, then answered.
+    std::function<void(std::size_t)> watch = [&](std::size_t step) {
+        ModalWatcher::onNextModal([&, step](QWidget* dialog) {
+            if (step < q.steps.size()) {
+                watch(step + 1);
+                q.steps[step](dialog);
+                return;
+            }
+            asked = QString::fromLatin1(dialog->metaObject()->className());
+            closeAsTheBarDoes();
+            EXPECT_FALSE(dialog->isVisible()) << "the close did not end the question";
+            if (auto* ok = dialog->findChild<QAbstractButton*>(QString::number(IDOK)))
+                ok->click();
+        });
+    };
+    if (!q.box || !q.steps.empty())
+        watch(0);
+    // As a click in the window: its code runs from an event of its own.
+    QMetaObject::invokeMethod(ask, [&] {
+        ask->trigger();
+        m_returned = true;
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_returned; }, halvtest::kWaitLimitMs));
+    EXPECT_EQ(asked, QString::fromLatin1(q.asks));
+    expectTheWindowGoesAfterItsCode();
+}
+
+// The portfolio asks to save a new, changed portfolio when the user closes
+// it, and the bar's close-all comes while it asks.
+TEST_F(PopupAsks, ThePortfoliosSaveQuestionAtTheBarsCloseAll)
+{
+    DialogScript script;
+    m_popup = open(SuiteControl::Portfolio, "");
+    ASSERT_TRUE(m_popup);
+    watchTheEnd();
+    ModalWatcher::onNextModal([](QWidget* wizard) {
+        toTheSymbolsPage(wizard);
+        click(wizard, 0x3024); // no symbols: Yes goes to the last page
+        click(wizard, 0x3025); // Finish
+    });
+    QAction* add = command(m_popup, 32768);
+    ASSERT_TRUE(add);
+    add->trigger();
+    bool asked = false;
+    script.answerMessageBox([&](const DialogRecord& box) {
+        if (!box.text.startsWith(QStringLiteral("Save changes before closing")))
+            return Dialogs::defaultAnswer(box.flags);
+        asked = true;
+        closeAsTheBarDoes();
+        return IDNO;
+    });
+    QMetaObject::invokeMethod(m_popup, [&] {
+        m_popup->close();
+        m_returned = true;
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_returned; }, halvtest::kWaitLimitMs));
+    EXPECT_TRUE(asked);
+    expectTheWindowGoesAfterItsCode();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, PopupQuestions, ::testing::ValuesIn(kQuestions),
+                         [](const ::testing::TestParamInfo<Question>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+                             return name.toStdString();
+                         });
+
+} // namespace
