@@ -131,8 +131,14 @@ public:
     void open()
     {
         const QString path = RegistryStore::filePath();
-        if (m_db && path == m_path)
-            return;
+        if (m_db && path == m_path) {
+            if (!offPath())
+                return;
+            qCWarning(lcRegistry, "settings file %s: the file at its path is no longer the one this program had "
+                                  "open (replaced or removed by another program); opened anew",
+                      qUtf8Printable(path));
+            detach();
+        }
         closeDb();
         // A device reads as empty, so SQLite would take it for a new file and
         // write a database over its first pages; a pipe would never answer.
@@ -193,11 +199,50 @@ public:
             if (!*stamped)
                 exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
             exec("COMMIT");
+            noteWal(path);
         } catch (const StoreError&) {
             closeDb();
             throw;
         }
         m_path = path;
+    }
+
+    // Whether this connection no longer reads and writes the files at its
+    // path: the settings file renamed over (a restore) or removed, or the
+    // log it writes no longer the one at the path (another program's last
+    // close deleted it). Its writes would go where nobody reads them. Two
+    // status calls, no descriptor: closing one would end SQLite's locks.
+    bool offPath() const
+    {
+        int moved = 0;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+            return true;
+        if (!m_walKnown)
+            return false;
+        struct stat now {};
+        return ::stat(m_walName.constData(), &now) != 0 || now.st_dev != m_wal.st_dev || now.st_ino != m_wal.st_ino;
+    }
+
+    // Closes a connection without the checkpoint a last close makes: it
+    // would copy a log that may be another file's into this one, and delete
+    // the log and shared memory at the path, which are no longer its own.
+    void detach()
+    {
+        if (m_db)
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        closeDb();
+    }
+
+    // The write-ahead log the connection has open, as the path names it now;
+    // a connection without one (a file system without shared memory) has
+    // only the file itself to check.
+    void noteWal(const QString& path)
+    {
+        m_walKnown = false;
+        if (single("PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return;
+        m_walName = QFile::encodeName(path + QStringLiteral("-wal"));
+        m_walKnown = ::stat(m_walName.constData(), &m_wal) == 0;
     }
 
     // A descriptor on the settings file, known to be a regular file, and
@@ -465,6 +510,7 @@ public:
             sqlite3_close(m_db);
         m_db = nullptr;
         m_path.clear();
+        m_walKnown = false;
     }
 
     void exec(const char* sql)
@@ -521,6 +567,9 @@ public:
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+    QByteArray m_walName;
+    struct stat m_wal {};
+    bool m_walKnown = false;
     int m_busyMs = -1;
     std::chrono::steady_clock::time_point m_waitStart;
     bool m_waitNoted = false;
@@ -535,8 +584,18 @@ private:
 thread_local QString Store::t_lastError;
 thread_local bool Store::t_quiet = false;
 
+// SQLite's own notes (a log recovered, a file unlinked or renamed while
+// open, an I/O error with its errno) in the store's category, for a
+// diagnosis; set before the library's first use in the process.
+void sqliteNote(void*, int code, const char* message)
+{
+    qCDebug(lcRegistry, "sqlite %d: %s", code, message);
+}
+
 Store& store()
 {
+    static const bool noted = sqlite3_config(SQLITE_CONFIG_LOG, &sqliteNote, nullptr) == SQLITE_OK;
+    Q_UNUSED(noted);
     static Store s;
     return s;
 }

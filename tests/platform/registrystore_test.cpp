@@ -12,10 +12,15 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace halv;
 
@@ -800,4 +805,73 @@ TEST(RegistryStore, AnotherProgramsLogIsLeftOutOfItsDatabase)
     }
     EXPECT_TRUE(fileBytes(foreign) == file);
     EXPECT_TRUE(fileBytes(foreign + "-wal") == log);
+}
+
+namespace {
+
+// The text of a value as a connection of its own reads it from the file at
+// the path; empty when it is not there.
+QString textAtPath(const QString& path, const char* keyFold, const char* nameFold)
+{
+    sqlite3* db = nullptr;
+    QString text;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT v.data FROM vals v JOIN keys k ON v.key = k.id WHERE k.fold = ? AND v.fold = ?",
+                           -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, keyFold, -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, nameFold, -1, SQLITE_STATIC);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            text = QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
+} // namespace
+
+// The file at the path stops being the one this process writes: renamed
+// over by a copy (a backup tool's restore), removed with its companions and
+// made anew, or left with this process's locks gone (a descriptor on it
+// closed). Another program then opens the settings and closes them, and its
+// close, the last on the file at the path, checkpoints and deletes the log.
+// The next write still lands in the file at the path.
+TEST(RegistryStore, AWriteAfterTheFileWasTakenFromUnderTheConnectionLandsAtThePath)
+{
+    const QString path = RegistryStore::filePath();
+    const QByteArray name = QFile::encodeName(path);
+    struct Case {
+        const char* name;
+        std::function<void()> takeAway;
+    };
+    const Case cases[] = {
+        {"renamed over by a copy",
+         [&] {
+             QFile::remove(path + ".restore");
+             ASSERT_TRUE(QFile::copy(path, path + ".restore"));
+             ASSERT_EQ(::rename(QFile::encodeName(path + ".restore").constData(), name.constData()), 0);
+         }},
+        {"removed and made anew",
+         [&] {
+             for (const char* suffix : {"", "-wal", "-shm"})
+                 QFile::remove(path + QLatin1String(suffix));
+         }},
+        {"its locks gone with a closed descriptor", [&] { ::close(::open(name.constData(), O_RDONLY)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Taken", "Before", "1"), kRegSuccess);
+        c.takeAway();
+        QProcess other;
+        other.start(halvtest::binPath("halv_regwriter"), {path, "Other", "1"});
+        ASSERT_TRUE(other.waitForFinished(halvtest::kWaitLimitMs));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().constData();
+        ASSERT_FALSE(QFile::exists(path + "-wal")) << "the other program's close left the log";
+
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Taken", "After", c.name), kRegSuccess);
+        EXPECT_EQ(textAtPath(path, "taken", "after"), QString::fromLatin1(c.name));
+        EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Taken", "After"), QString::fromLatin1(c.name));
+        RegistryStore::close();
+    }
 }
