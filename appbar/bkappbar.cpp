@@ -122,8 +122,10 @@ bool CBkAppBar::SaveBarSettings()
     const QList<RegValue> values = QList<RegValue>{ToolbarStateValue()} + m_settings.Values(InstalledFolder());
     const RegValue lists = RegValue::fromString(kMyWatchListsValue, m_myListsFolder);
     for (;;) {
-        if (RegistryStore::writeValues(RegRoot::CurrentUser, InterfaceKey(), values) == kRegSuccess
-            && RegistryStore::writeValue(RegRoot::CurrentUser, kQuoteboardKey, lists) == kRegSuccess)
+        // Read back through a connection of its own: a write can succeed into
+        // a settings file that has been replaced or removed meanwhile.
+        if (RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, InterfaceKey(), values) == kRegSuccess
+            && RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, kQuoteboardKey, {lists}) == kRegSuccess)
             return true;
         const QString cause = RegistryStore::lastError();
         qWarning("HalvNyro: the bar's settings were not saved: %s", qUtf8Printable(cause));

@@ -1080,6 +1080,83 @@ QStringList RegistryStore::valueNames(RegRoot root, const QString& keyPath)
     return names;
 }
 
+QList<RegValue> RegistryStore::notInFile(RegRoot root, const QString& keyPath, const QList<RegValue>& values)
+{
+    Store& s = store();
+    // The store's lock: no open of the store's own meanwhile, whose checks
+    // close a descriptor on the file and with it this connection's locks.
+    const auto lock = lockStore(s);
+    const QString path = filePath();
+    // SQLite opens the file and its companions by name: only regular files.
+    bool readable = lock.owns_lock() && NonRegularKind(path).isEmpty();
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        readable = readable && NonRegularKind(path + QLatin1String(companion)).isEmpty();
+    if (!readable)
+        return values;
+    sqlite3* db = nullptr;
+    QList<RegValue> missing = values;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, onWindowThread() ? kWindowThreadWaitMs : kBackgroundWaitMs);
+        sqlite3_stmt* keyQuery = nullptr;
+        sqlite3_stmt* valueQuery = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE parent = ? AND fold = ?", -1, &keyQuery, nullptr);
+        sqlite3_prepare_v2(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?", -1, &valueQuery, nullptr);
+        const auto bindText = [](sqlite3_stmt* stmt, int i, const QString& text) {
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        };
+        std::optional<qint64> key = rootKey(root)->id;
+        for (const QString& part : components(keyPath)) {
+            if (!key || !keyQuery)
+                break;
+            sqlite3_reset(keyQuery);
+            sqlite3_bind_int64(keyQuery, 1, *key);
+            bindText(keyQuery, 2, fold(part));
+            key = sqlite3_step(keyQuery) == SQLITE_ROW ? std::optional<qint64>(sqlite3_column_int64(keyQuery, 0))
+                                                       : std::nullopt;
+        }
+        if (key && valueQuery) {
+            missing.removeIf([&](const RegValue& value) {
+                sqlite3_reset(valueQuery);
+                sqlite3_bind_int64(valueQuery, 1, *key);
+                bindText(valueQuery, 2, fold(value.name));
+                if (sqlite3_step(valueQuery) != SQLITE_ROW)
+                    return false;
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(valueQuery, 1));
+                const QByteArray data(bytes, sqlite3_column_bytes(valueQuery, 1));
+                return uint32_t(sqlite3_column_int64(valueQuery, 0)) == value.type && data == value.data;
+            });
+        }
+        sqlite3_finalize(keyQuery);
+        sqlite3_finalize(valueQuery);
+    }
+    sqlite3_close(db);
+    return missing;
+}
+
+RegStatus RegistryStore::writeValuesConfirmed(RegRoot root, const QString& keyPath, const QList<RegValue>& values)
+{
+    QList<RegValue> pending = values;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (const RegStatus rc = writeValues(root, keyPath, pending); rc != kRegSuccess)
+            return rc;
+        pending = notInFile(root, keyPath, pending);
+        if (pending.isEmpty())
+            return kRegSuccess;
+        qCWarning(lcRegistry, "settings file %s: %lld of the values written under \"%s\" are not in the file at its "
+                              "path",
+                  qUtf8Printable(filePath()), static_cast<long long>(pending.size()), qUtf8Printable(keyPath));
+        // Written again through a connection opened on the file the path names now.
+        Store& s = store();
+        const auto lock = lockStore(s);
+        if (lock.owns_lock())
+            s.detach();
+    }
+    Store::t_lastError = QStringLiteral("settings file %1: what was written did not reach the file at its path")
+                             .arg(filePath());
+    return logged("writing values of", keyPath, kRegStoreFailed);
+}
+
 QString RegistryStore::filePath()
 {
     const QString named = qEnvironmentVariable("HALV_REGISTRY");

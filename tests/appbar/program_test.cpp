@@ -19,7 +19,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 using namespace halv;
 
@@ -54,6 +57,40 @@ struct Program {
     QString output;
     qint64 feedPid = 0;
 };
+
+// What the bar writes at Exit, as a connection of its own reads it from the
+// file at the settings path.
+void ExpectTheBarsValuesAtThePath()
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(RegistryStore::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT v.name FROM vals v JOIN keys k ON v.key = k.id WHERE k.fold = 'interface'",
+                                 -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    const QStringList barValues{"Toolbar",  "ShowLogo",  "ShowShading",     "BkColor",     "BkIndex",    "CapColor",
+                                "CapIndex", "Workspace", "LaunchWorkspace", "CurPropPage", "InstalledTo"};
+    for (const QString& name : barValues)
+        EXPECT_TRUE(names.contains(name)) << name.toStdString() << " missing; stored: " << names.join(u',').toStdString();
+}
+
+// The bar without a feed client to start, on ports nothing listens on.
+void WithoutAFeedClient()
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QStringLiteral("InstalledTo"),
+                               halvtest::tempRoot() + QStringLiteral("/nofeed"));
+}
+
+Hwnd TheBar()
+{
+    return WindowBus::instance().findWindow(QStringLiteral("Halv.Nyro"));
+}
 } // namespace
 
 TEST(Programs, SecondInstanceShowsTheMessageAndEnds)
@@ -243,19 +280,36 @@ TEST(Programs, ExitAfterTheFeedWasKilledAndRelaunchedLeavesTheBarsValuesInTheFil
     ASSERT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs));
     EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(RegistryStore::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    QStringList names;
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT v.name FROM vals v JOIN keys k ON v.key = k.id WHERE k.fold = 'interface'",
-                                 -1, &stmt, nullptr), SQLITE_OK);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    const QStringList barValues{"Toolbar",  "ShowLogo",  "ShowShading",     "BkColor",     "BkIndex",    "CapColor",
-                                "CapIndex", "Workspace", "LaunchWorkspace", "CurPropPage", "InstalledTo"};
-    for (const QString& name : barValues)
-        EXPECT_TRUE(names.contains(name)) << name.toStdString() << " missing; stored: " << names.join(u',').toStdString();
+    ExpectTheBarsValuesAtThePath();
+}
+
+// A backup tool's restore renames a copy over the settings file while the
+// bar runs; another program of the suite then opens the settings and closes
+// them, and its close, the last on the file at the path, checkpoints and
+// deletes the log the bar still writes into. The bar's Exit still leaves its
+// values in the file at the path.
+TEST(Programs, ExitAfterTheSettingsFileWasReplacedLeavesTheBarsValuesAtThePath)
+{
+    WithoutAFeedClient();
+    RegistryStore::close();
+    Program halvnyro;
+    halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+    ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
+
+    const QString path = RegistryStore::filePath();
+    const QString copy = path + QStringLiteral(".restore");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    QProcess other;
+    other.start(halvtest::binPath(QStringLiteral("backtrove")), {});
+    ASSERT_TRUE(other.waitForFinished(halvtest::kWaitLimitMs));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().constData();
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal"))) << "the other program's close left the log";
+
+    ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(10108), 0)); // Exit
+    ASSERT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs));
+    EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(halvnyro.process.exitCode(), 0);
+    ExpectTheBarsValuesAtThePath();
 }

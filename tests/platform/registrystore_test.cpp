@@ -875,3 +875,37 @@ TEST(RegistryStore, AWriteAfterTheFileWasTakenFromUnderTheConnectionLandsAtThePa
         RegistryStore::close();
     }
 }
+
+// The read-back reads the file the path names now, not through the store's
+// connection: a value the store's connection holds but the file at the path
+// lacks (an older copy renamed over it), or holds with other data, is
+// reported; with no file at the path, every value is.
+TEST(RegistryStore, TheReadBackSeesOnlyTheFileAtThePath)
+{
+    const QString path = RegistryStore::filePath();
+    const QString key = QStringLiteral("Software\\ReadBack");
+    const RegValue kept = RegValue::fromString("Kept", "1");
+    const RegValue changed = RegValue::fromDword("Changed", 2);
+    const RegValue later = RegValue::fromString("Later", "3");
+    ASSERT_EQ(RegistryStore::writeValues(RegRoot::CurrentUser, key, {kept, RegValue::fromDword("Changed", 1)}), kRegSuccess);
+    RegistryStore::close(); // the values into the file itself, so that a copy holds them
+    QFile::remove(path + ".older");
+    ASSERT_TRUE(QFile::copy(path, path + ".older"));
+    ASSERT_EQ(RegistryStore::writeValues(RegRoot::CurrentUser, key, {changed, later}), kRegSuccess);
+    EXPECT_TRUE(RegistryStore::notInFile(RegRoot::CurrentUser, key, {kept, changed, later}).isEmpty());
+
+    // Restored without its companions: the log of the later writes goes too.
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".older").constData(), QFile::encodeName(path).constData()), 0);
+    for (const char* suffix : {"-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    const QList<RegValue> missing = RegistryStore::notInFile(RegRoot::CurrentUser, key, {kept, changed, later});
+    QStringList names;
+    for (const RegValue& v : missing)
+        names << v.name;
+    EXPECT_EQ(names, (QStringList{"Changed", "Later"}));
+
+    RegistryStore::close();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    EXPECT_EQ(RegistryStore::notInFile(RegRoot::CurrentUser, key, {kept, later}).size(), 2);
+}
