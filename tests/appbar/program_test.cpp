@@ -9,6 +9,7 @@
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/feedclient.h"
+#include "support/smalldisk.h"
 #include "platform/windowbus.h"
 #include "platform/windowmessages.h"
 
@@ -16,12 +17,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace halv;
@@ -312,4 +316,56 @@ TEST(Programs, ExitAfterTheSettingsFileWasReplacedLeavesTheBarsValuesAtThePath)
     EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(halvnyro.process.exitCode(), 0);
     ExpectTheBarsValuesAtThePath();
+}
+
+// Without a display, and no test to answer, a refused save at Exit cannot
+// be asked about: on a full settings disk the bar says once that its
+// settings were not saved, and ends.
+TEST(Programs, ExitOnAFullSettingsDiskWithoutADisplayEndsAndSaysSoOnce)
+{
+    WithoutAFeedClient();
+    RegistryStore::close();
+    // The settings go on a small disk mounted over this test's folder, at
+    // the same path, so that the bar is still found on the bus.
+    const QString root = halvtest::tempRoot();
+    const QString path = RegistryStore::filePath();
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    QFile settingsFile(path);
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray settings = settingsFile.readAll();
+    settingsFile.close();
+    QTemporaryDir elsewhere;
+    const QString errors = elsewhere.filePath(QStringLiteral("halvnyro-stderr.txt"));
+    const QByteArray target = QFile::encodeName(path);
+    const pid_t bar = halvtest::StartOnSmallDisk(
+        root, halvtest::kFullDiskSize,
+        [&] {
+            const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const bool written = fd >= 0 && ::write(fd, settings.constData(), size_t(settings.size())) == settings.size();
+            return fd >= 0 && ::close(fd) == 0 && written ? 0 : 1;
+        },
+        halvtest::binPath(QStringLiteral("halvnyro")), {}, errors);
+    ASSERT_GT(bar, 0);
+    int status = 0;
+    bool gone = false;
+    const auto ended = [&] { return gone || (gone = ::waitpid(bar, &status, WNOHANG) == bar); };
+    const bool shown = QTest::qWaitFor([&] { return ended() || TheBar() != kNoWindow; }, halvtest::kWaitLimitMs);
+    if (ended() && WIFEXITED(status) && WEXITSTATUS(status) == halvtest::kNoSmallDisk)
+        GTEST_SKIP() << "no private mount here";
+    const bool filled = shown && !ended() && halvtest::FillDisk(halvtest::ProcRootPath(bar, root));
+    const bool posted = filled && postMessage(TheBar(), WM_COMMAND, WParam(10108), 0); // Exit
+    const bool endedAfterExit = posted && QTest::qWaitFor(ended, halvtest::kWaitLimitMs);
+    if (!ended()) {
+        ::kill(bar, SIGKILL);
+        ::waitpid(bar, &status, 0);
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(endedAfterExit) << "the bar went on after Exit";
+    QFile err(errors);
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    const QByteArray said = err.readAll();
+    EXPECT_EQ(said.count("the bar's settings were not saved"), 1) << said.left(4000).constData();
+    EXPECT_TRUE(said.contains("the disk is full")) << said.left(4000).constData();
 }
