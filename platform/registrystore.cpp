@@ -131,14 +131,8 @@ public:
     void open()
     {
         const QString path = RegistryStore::filePath();
-        if (m_db && path == m_path) {
-            if (!offPath())
-                return;
-            qCWarning(lcRegistry, "settings file %s: the file at its path is no longer the one this program had "
-                                  "open (replaced or removed by another program); opened anew",
-                      qUtf8Printable(path));
-            detach();
-        }
+        if (m_db && path == m_path)
+            return;
         closeDb();
         // A device reads as empty, so SQLite would take it for a new file and
         // write a database over its first pages; a pipe would never answer.
@@ -221,6 +215,20 @@ public:
             return false;
         struct stat now {};
         return ::stat(m_walName.constData(), &now) != 0 || now.st_dev != m_wal.st_dev || now.st_ino != m_wal.st_ino;
+    }
+
+    // Opens the file at the path anew when the connection no longer writes
+    // it. Checked before every write, not every read: two status calls.
+    void openOnPath()
+    {
+        open();
+        if (!offPath())
+            return;
+        qCWarning(lcRegistry, "settings file %s: the file at its path is no longer the one this program had open "
+                              "(replaced or removed by another program); opened anew",
+                  qUtf8Printable(m_path));
+        detach();
+        open();
     }
 
     // Closes a connection without the checkpoint a last close makes: it
@@ -690,8 +698,10 @@ std::unique_lock<std::timed_mutex> lockStore(Store& s)
     return lock;
 }
 
+enum class Call { Reads, Writes };
+
 template <class F>
-RegStatus guarded(F&& f)
+RegStatus guarded(F&& f, Call call = Call::Reads)
 {
     Store& s = store();
     Store::t_lastError.clear();
@@ -699,7 +709,10 @@ RegStatus guarded(F&& f)
     if (!lock.owns_lock())
         return kRegStoreFailed;
     try {
-        s.open();
+        if (call == Call::Writes)
+            s.openOnPath();
+        else
+            s.open();
         s.setWait();
         const RegStatus rc = f(s);
         s.succeeded();
@@ -878,7 +891,7 @@ RegStatus RegCreateKeyEx(HKEY key, const QString& subKey, uint32_t access, HKEY*
         if (disposition)
             *disposition = created ? RegDisposition::CreatedNew : RegDisposition::OpenedExisting;
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegCloseKey(HKEY key)
@@ -920,7 +933,7 @@ RegStatus RegSetValueEx(HKEY key, const QString& valueName, uint32_t type, const
         putValue(s, key->id, valueName, type, bytes);
         txn.commit();
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegistryStore::writeValues(RegRoot root, const QString& keyPath, const QList<RegValue>& values)
@@ -938,7 +951,7 @@ RegStatus RegistryStore::writeValues(RegRoot root, const QString& keyPath, const
             putValue(s, id, value.name, value.type, value.data);
         txn.commit();
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegDeleteValue(HKEY key, const QString& valueName)
@@ -949,7 +962,7 @@ RegStatus RegDeleteValue(HKEY key, const QString& valueName)
         Query q(s, "DELETE FROM vals WHERE key = ? AND fold = ?");
         q.bind(1, key->id).bind(2, fold(valueName)).run();
         return s.changes() ? kRegSuccess : kRegNotFound;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegEnumKeyEx(HKEY key, uint32_t index, QString* name)
@@ -1026,7 +1039,7 @@ RegStatus RegDeleteKey(HKEY key, const QString& subKey)
         Query(s, "DELETE FROM keys WHERE id = ?").bind(1, *id).run();
         txn.commit();
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegDeleteTree(HKEY key, const QString& subKey)
@@ -1054,7 +1067,7 @@ RegStatus RegDeleteTree(HKEY key, const QString& subKey)
             .run();
         txn.commit();
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 QStringList RegistryStore::valueNames(RegRoot root, const QString& keyPath)
@@ -1188,7 +1201,7 @@ bool RegistryStore::check(QString* message, std::function<void(const QString&)> 
         const auto lock = lockStore(s);
         try {
             if (lock.owns_lock()) {
-                s.open();
+                s.openOnPath();
                 ok = true;
             }
         } catch (const StoreError&) {
