@@ -13,6 +13,7 @@
 #include "common/usecolorprinting.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
+#include "platform/dialogscript.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 
@@ -122,11 +123,17 @@ bool CBkAppBar::SaveBarSettings()
     const QList<RegValue> values = QList<RegValue>{ToolbarStateValue()} + m_settings.Values(InstalledFolder());
     const RegValue lists = RegValue::fromString(kMyWatchListsValue, m_myListsFolder);
     for (;;) {
-        if (RegistryStore::writeValues(RegRoot::CurrentUser, InterfaceKey(), values) == kRegSuccess
-            && RegistryStore::writeValue(RegRoot::CurrentUser, kQuoteboardKey, lists) == kRegSuccess)
+        // Read back through a connection of its own: a write can succeed into
+        // a settings file that has been replaced or removed meanwhile.
+        if (RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, InterfaceKey(), values) == kRegSuccess
+            && RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, kQuoteboardKey, {lists}) == kRegSuccess)
             return true;
         const QString cause = RegistryStore::lastError();
         qWarning("HalvNyro: the bar's settings were not saved: %s", qUtf8Printable(cause));
+        // Nobody can answer without a display, and the box's default is
+        // Retry: a refusal that lasts would be retried for ever.
+        if (!DialogScript::current() && !Dialogs::canShowRealDialogs())
+            return false;
         const QString text = QStringLiteral("The bar's place and settings could not be saved.\n\n%1\n\n"
                                             "Retry to save them, or Cancel to exit without them.")
                                  .arg(cause.isEmpty() ? QStringLiteral("The settings file refused the write.") : cause);

@@ -155,6 +155,9 @@ private:
         halv::Hwnd hwnd{};
     };
 
+    // Closes each of them that is still a window; the list is taken by
+    // value, as a close may change the bar's own.
+    static void DestroyPopups(QList<OpenPopupEntry> popups);
     void CreateFrameButtons();
     void LayoutForEdge(int edge);
     void AddToolTip(unsigned command, const QString& text);

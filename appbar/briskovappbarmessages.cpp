@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 
 #include <cstdio>
+#include <utility>
 
 using namespace halv;
 
@@ -132,11 +133,14 @@ void CBriskovAppBar::OnClose()
 void CBriskovAppBar::ReleaseForExit()
 {
     m_exiting = true;
+    // The list is emptied before any window closes: the lost link the
+    // disconnect reports may arrive while a window asks its own question,
+    // and then finds no window to offer to close.
+    const QList<OpenPopupEntry> closing = std::exchange(m_popups, {});
+    m_portfolio = nullptr;
     Disconnect();
     // The popups go with the bar, as windows go with their owner: each control
     // is told of the close (a portfolio asks about unsaved changes) and keeps
     // its settings, rather than vanishing with the process.
-    DestroyAllPopups();
-    m_popups.clear();
-    m_portfolio = nullptr;
+    DestroyPopups(closing);
 }

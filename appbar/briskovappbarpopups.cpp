@@ -33,8 +33,12 @@ bool CBriskovAppBar::IsAlwaysOnTop() const
 
 void CBriskovAppBar::DestroyAllPopups()
 {
-    const QList<OpenPopupEntry> copy = m_popups;
-    for (const OpenPopupEntry& entry : copy)
+    DestroyPopups(m_popups);
+}
+
+void CBriskovAppBar::DestroyPopups(QList<OpenPopupEntry> popups)
+{
+    for (const OpenPopupEntry& entry : popups)
         if (entry.popup && halv::isWindow(entry.hwnd))
             entry.popup->DestroyWindow();
 }

@@ -193,11 +193,64 @@ public:
             if (!*stamped)
                 exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
             exec("COMMIT");
+            noteWal(path);
         } catch (const StoreError&) {
             closeDb();
             throw;
         }
         m_path = path;
+    }
+
+    // Whether this connection no longer reads and writes the files at its
+    // path: the settings file renamed over (a restore) or removed, or the
+    // log it writes no longer the one at the path (another program's last
+    // close deleted it). Its writes would go where nobody reads them. Two
+    // status calls, no descriptor: closing one would end SQLite's locks.
+    bool offPath() const
+    {
+        int moved = 0;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+            return true;
+        if (!m_walKnown)
+            return false;
+        struct stat now {};
+        return ::stat(m_walName.constData(), &now) != 0 || now.st_dev != m_wal.st_dev || now.st_ino != m_wal.st_ino;
+    }
+
+    // Opens the file at the path anew when the connection no longer writes
+    // it. Checked before every write, not every read: two status calls.
+    void openOnPath()
+    {
+        open();
+        if (!offPath())
+            return;
+        qCWarning(lcRegistry, "settings file %s: the file at its path is no longer the one this program had open "
+                              "(replaced or removed by another program); opened anew",
+                  qUtf8Printable(m_path));
+        detach();
+        open();
+    }
+
+    // Closes a connection without the checkpoint a last close makes: it
+    // would copy a log that may be another file's into this one, and delete
+    // the log and shared memory at the path, which are no longer its own.
+    void detach()
+    {
+        if (m_db)
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        closeDb();
+    }
+
+    // The write-ahead log the connection has open, as the path names it now;
+    // a connection without one (a file system without shared memory) has
+    // only the file itself to check.
+    void noteWal(const QString& path)
+    {
+        m_walKnown = false;
+        if (single("PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return;
+        m_walName = QFile::encodeName(path + QStringLiteral("-wal"));
+        m_walKnown = ::stat(m_walName.constData(), &m_wal) == 0;
     }
 
     // A descriptor on the settings file, known to be a regular file, and
@@ -465,6 +518,7 @@ public:
             sqlite3_close(m_db);
         m_db = nullptr;
         m_path.clear();
+        m_walKnown = false;
     }
 
     void exec(const char* sql)
@@ -521,6 +575,9 @@ public:
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+    QByteArray m_walName;
+    struct stat m_wal {};
+    bool m_walKnown = false;
     int m_busyMs = -1;
     std::chrono::steady_clock::time_point m_waitStart;
     bool m_waitNoted = false;
@@ -535,8 +592,18 @@ private:
 thread_local QString Store::t_lastError;
 thread_local bool Store::t_quiet = false;
 
+// SQLite's own notes (a log recovered, a file unlinked or renamed while
+// open, an I/O error with its errno) in the store's category, for a
+// diagnosis; set before the library's first use in the process.
+void sqliteNote(void*, int code, const char* message)
+{
+    qCDebug(lcRegistry, "sqlite %d: %s", code, message);
+}
+
 Store& store()
 {
+    static const bool noted = sqlite3_config(SQLITE_CONFIG_LOG, &sqliteNote, nullptr) == SQLITE_OK;
+    Q_UNUSED(noted);
     static Store s;
     return s;
 }
@@ -631,8 +698,10 @@ std::unique_lock<std::timed_mutex> lockStore(Store& s)
     return lock;
 }
 
+enum class Call { Reads, Writes };
+
 template <class F>
-RegStatus guarded(F&& f)
+RegStatus guarded(F&& f, Call call = Call::Reads)
 {
     Store& s = store();
     Store::t_lastError.clear();
@@ -640,7 +709,10 @@ RegStatus guarded(F&& f)
     if (!lock.owns_lock())
         return kRegStoreFailed;
     try {
-        s.open();
+        if (call == Call::Writes)
+            s.openOnPath();
+        else
+            s.open();
         s.setWait();
         const RegStatus rc = f(s);
         s.succeeded();
@@ -819,7 +891,7 @@ RegStatus RegCreateKeyEx(HKEY key, const QString& subKey, uint32_t access, HKEY*
         if (disposition)
             *disposition = created ? RegDisposition::CreatedNew : RegDisposition::OpenedExisting;
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegCloseKey(HKEY key)
@@ -861,7 +933,7 @@ RegStatus RegSetValueEx(HKEY key, const QString& valueName, uint32_t type, const
         putValue(s, key->id, valueName, type, bytes);
         txn.commit();
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegistryStore::writeValues(RegRoot root, const QString& keyPath, const QList<RegValue>& values)
@@ -879,7 +951,7 @@ RegStatus RegistryStore::writeValues(RegRoot root, const QString& keyPath, const
             putValue(s, id, value.name, value.type, value.data);
         txn.commit();
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegDeleteValue(HKEY key, const QString& valueName)
@@ -890,7 +962,7 @@ RegStatus RegDeleteValue(HKEY key, const QString& valueName)
         Query q(s, "DELETE FROM vals WHERE key = ? AND fold = ?");
         q.bind(1, key->id).bind(2, fold(valueName)).run();
         return s.changes() ? kRegSuccess : kRegNotFound;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegEnumKeyEx(HKEY key, uint32_t index, QString* name)
@@ -967,7 +1039,7 @@ RegStatus RegDeleteKey(HKEY key, const QString& subKey)
         Query(s, "DELETE FROM keys WHERE id = ?").bind(1, *id).run();
         txn.commit();
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 RegStatus RegDeleteTree(HKEY key, const QString& subKey)
@@ -995,7 +1067,7 @@ RegStatus RegDeleteTree(HKEY key, const QString& subKey)
             .run();
         txn.commit();
         return kRegSuccess;
-    }));
+    }, Call::Writes));
 }
 
 QStringList RegistryStore::valueNames(RegRoot root, const QString& keyPath)
@@ -1019,6 +1091,83 @@ QStringList RegistryStore::valueNames(RegRoot root, const QString& keyPath)
     if (rc != kRegSuccess)
         names.clear();
     return names;
+}
+
+QList<RegValue> RegistryStore::notInFile(RegRoot root, const QString& keyPath, const QList<RegValue>& values)
+{
+    Store& s = store();
+    // The store's lock: no open of the store's own meanwhile, whose checks
+    // close a descriptor on the file and with it this connection's locks.
+    const auto lock = lockStore(s);
+    const QString path = filePath();
+    // SQLite opens the file and its companions by name: only regular files.
+    bool readable = lock.owns_lock() && NonRegularKind(path).isEmpty();
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        readable = readable && NonRegularKind(path + QLatin1String(companion)).isEmpty();
+    if (!readable)
+        return values;
+    sqlite3* db = nullptr;
+    QList<RegValue> missing = values;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, onWindowThread() ? kWindowThreadWaitMs : kBackgroundWaitMs);
+        sqlite3_stmt* keyQuery = nullptr;
+        sqlite3_stmt* valueQuery = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE parent = ? AND fold = ?", -1, &keyQuery, nullptr);
+        sqlite3_prepare_v2(db, "SELECT type, data FROM vals WHERE key = ? AND fold = ?", -1, &valueQuery, nullptr);
+        const auto bindText = [](sqlite3_stmt* stmt, int i, const QString& text) {
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        };
+        std::optional<qint64> key = rootKey(root)->id;
+        for (const QString& part : components(keyPath)) {
+            if (!key || !keyQuery)
+                break;
+            sqlite3_reset(keyQuery);
+            sqlite3_bind_int64(keyQuery, 1, *key);
+            bindText(keyQuery, 2, fold(part));
+            key = sqlite3_step(keyQuery) == SQLITE_ROW ? std::optional<qint64>(sqlite3_column_int64(keyQuery, 0))
+                                                       : std::nullopt;
+        }
+        if (key && valueQuery) {
+            missing.removeIf([&](const RegValue& value) {
+                sqlite3_reset(valueQuery);
+                sqlite3_bind_int64(valueQuery, 1, *key);
+                bindText(valueQuery, 2, fold(value.name));
+                if (sqlite3_step(valueQuery) != SQLITE_ROW)
+                    return false;
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(valueQuery, 1));
+                const QByteArray data(bytes, sqlite3_column_bytes(valueQuery, 1));
+                return uint32_t(sqlite3_column_int64(valueQuery, 0)) == value.type && data == value.data;
+            });
+        }
+        sqlite3_finalize(keyQuery);
+        sqlite3_finalize(valueQuery);
+    }
+    sqlite3_close(db);
+    return missing;
+}
+
+RegStatus RegistryStore::writeValuesConfirmed(RegRoot root, const QString& keyPath, const QList<RegValue>& values)
+{
+    QList<RegValue> pending = values;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (const RegStatus rc = writeValues(root, keyPath, pending); rc != kRegSuccess)
+            return rc;
+        pending = notInFile(root, keyPath, pending);
+        if (pending.isEmpty())
+            return kRegSuccess;
+        qCWarning(lcRegistry, "settings file %s: %lld of the values written under \"%s\" are not in the file at its "
+                              "path",
+                  qUtf8Printable(filePath()), static_cast<long long>(pending.size()), qUtf8Printable(keyPath));
+        // Written again through a connection opened on the file the path names now.
+        Store& s = store();
+        const auto lock = lockStore(s);
+        if (lock.owns_lock())
+            s.detach();
+    }
+    Store::t_lastError = QStringLiteral("settings file %1: what was written did not reach the file at its path")
+                             .arg(filePath());
+    return logged("writing values of", keyPath, kRegStoreFailed);
 }
 
 QString RegistryStore::filePath()
@@ -1052,7 +1201,7 @@ bool RegistryStore::check(QString* message, std::function<void(const QString&)> 
         const auto lock = lockStore(s);
         try {
             if (lock.owns_lock()) {
-                s.open();
+                s.openOnPath();
                 ok = true;
             }
         } catch (const StoreError&) {

@@ -168,6 +168,16 @@ public:
     // Writes values together in one transaction: all of them or, on a
     // failure, none; one wait for another program's lock, not one each.
     static RegStatus writeValues(RegRoot root, const QString& keyPath, const QList<RegValue>& values);
+    // Writes values as writeValues does, then reads them back through a
+    // connection of its own on the file at filePath(). What that file lacks
+    // (this process's connection wrote into a file replaced or removed
+    // meanwhile) is written once more through a connection opened anew; a
+    // file that still lacks some gives kRegStoreFailed, with lastError().
+    static RegStatus writeValuesConfirmed(RegRoot root, const QString& keyPath, const QList<RegValue>& values);
+    // The values that a connection of its own, opened now on the file at
+    // filePath(), does not find under keyPath with the same type and data;
+    // all of them when it cannot read the file.
+    static QList<RegValue> notInFile(RegRoot root, const QString& keyPath, const QList<RegValue>& values);
     static RegStatus deleteValue(RegRoot root, const QString& keyPath, const QString& name);
 
     static bool keyExists(RegRoot root, const QString& keyPath);

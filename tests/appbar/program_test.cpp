@@ -9,6 +9,7 @@
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/feedclient.h"
+#include "support/smalldisk.h"
 #include "platform/windowbus.h"
 #include "platform/windowmessages.h"
 
@@ -16,10 +17,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace halv;
 
@@ -54,6 +61,40 @@ struct Program {
     QString output;
     qint64 feedPid = 0;
 };
+
+// What the bar writes at Exit, as a connection of its own reads it from the
+// file at the settings path.
+void ExpectTheBarsValuesAtThePath()
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(RegistryStore::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT v.name FROM vals v JOIN keys k ON v.key = k.id WHERE k.fold = 'interface'",
+                                 -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    const QStringList barValues{"Toolbar",  "ShowLogo",  "ShowShading",     "BkColor",     "BkIndex",    "CapColor",
+                                "CapIndex", "Workspace", "LaunchWorkspace", "CurPropPage", "InstalledTo"};
+    for (const QString& name : barValues)
+        EXPECT_TRUE(names.contains(name)) << name.toStdString() << " missing; stored: " << names.join(u',').toStdString();
+}
+
+// The bar without a feed client to start, on ports nothing listens on.
+void WithoutAFeedClient()
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QStringLiteral("InstalledTo"),
+                               halvtest::tempRoot() + QStringLiteral("/nofeed"));
+}
+
+Hwnd TheBar()
+{
+    return WindowBus::instance().findWindow(QStringLiteral("Halv.Nyro"));
+}
 } // namespace
 
 TEST(Programs, SecondInstanceShowsTheMessageAndEnds)
@@ -243,19 +284,88 @@ TEST(Programs, ExitAfterTheFeedWasKilledAndRelaunchedLeavesTheBarsValuesInTheFil
     ASSERT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs));
     EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(RegistryStore::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    QStringList names;
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT v.name FROM vals v JOIN keys k ON v.key = k.id WHERE k.fold = 'interface'",
-                                 -1, &stmt, nullptr), SQLITE_OK);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    const QStringList barValues{"Toolbar",  "ShowLogo",  "ShowShading",     "BkColor",     "BkIndex",    "CapColor",
-                                "CapIndex", "Workspace", "LaunchWorkspace", "CurPropPage", "InstalledTo"};
-    for (const QString& name : barValues)
-        EXPECT_TRUE(names.contains(name)) << name.toStdString() << " missing; stored: " << names.join(u',').toStdString();
+    ExpectTheBarsValuesAtThePath();
+}
+
+// A backup tool's restore renames a copy over the settings file while the
+// bar runs; another program of the suite then opens the settings and closes
+// them, and its close, the last on the file at the path, checkpoints and
+// deletes the log the bar still writes into. The bar's Exit still leaves its
+// values in the file at the path.
+TEST(Programs, ExitAfterTheSettingsFileWasReplacedLeavesTheBarsValuesAtThePath)
+{
+    WithoutAFeedClient();
+    RegistryStore::close();
+    Program halvnyro;
+    halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+    ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
+
+    const QString path = RegistryStore::filePath();
+    const QString copy = path + QStringLiteral(".restore");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    QProcess other;
+    other.start(halvtest::binPath(QStringLiteral("backtrove")), {});
+    ASSERT_TRUE(other.waitForFinished(halvtest::kWaitLimitMs));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().constData();
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal"))) << "the other program's close left the log";
+
+    ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(10108), 0)); // Exit
+    ASSERT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs));
+    EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(halvnyro.process.exitCode(), 0);
+    ExpectTheBarsValuesAtThePath();
+}
+
+// Without a display, and no test to answer, a refused save at Exit cannot
+// be asked about: on a full settings disk the bar says once that its
+// settings were not saved, and ends.
+TEST(Programs, ExitOnAFullSettingsDiskWithoutADisplayEndsAndSaysSoOnce)
+{
+    WithoutAFeedClient();
+    RegistryStore::close();
+    // The settings go on a small disk mounted over this test's folder, at
+    // the same path, so that the bar is still found on the bus.
+    const QString root = halvtest::tempRoot();
+    const QString path = RegistryStore::filePath();
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    QFile settingsFile(path);
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray settings = settingsFile.readAll();
+    settingsFile.close();
+    QTemporaryDir elsewhere;
+    const QString errors = elsewhere.filePath(QStringLiteral("halvnyro-stderr.txt"));
+    const QByteArray target = QFile::encodeName(path);
+    const pid_t bar = halvtest::StartOnSmallDisk(
+        root, halvtest::kFullDiskSize,
+        [&] {
+            const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const bool written = fd >= 0 && ::write(fd, settings.constData(), size_t(settings.size())) == settings.size();
+            return fd >= 0 && ::close(fd) == 0 && written ? 0 : 1;
+        },
+        halvtest::binPath(QStringLiteral("halvnyro")), {}, errors);
+    ASSERT_GT(bar, 0);
+    int status = 0;
+    bool gone = false;
+    const auto ended = [&] { return gone || (gone = ::waitpid(bar, &status, WNOHANG) == bar); };
+    const bool shown = QTest::qWaitFor([&] { return ended() || TheBar() != kNoWindow; }, halvtest::kWaitLimitMs);
+    if (ended() && WIFEXITED(status) && WEXITSTATUS(status) == halvtest::kNoSmallDisk)
+        GTEST_SKIP() << "no private mount here";
+    const bool filled = shown && !ended() && halvtest::FillDisk(halvtest::ProcRootPath(bar, root));
+    const bool posted = filled && postMessage(TheBar(), WM_COMMAND, WParam(10108), 0); // Exit
+    const bool endedAfterExit = posted && QTest::qWaitFor(ended, halvtest::kWaitLimitMs);
+    if (!ended()) {
+        ::kill(bar, SIGKILL);
+        ::waitpid(bar, &status, 0);
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(endedAfterExit) << "the bar went on after Exit";
+    QFile err(errors);
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    const QByteArray said = err.readAll();
+    EXPECT_EQ(said.count("the bar's settings were not saved"), 1) << said.left(4000).constData();
+    EXPECT_TRUE(said.contains("the disk is full")) << said.left(4000).constData();
 }

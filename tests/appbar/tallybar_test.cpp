@@ -3,6 +3,7 @@
 #include "appbar/applicationtable.h"
 #include "appbar/bartoolbar.h"
 #include "appbar/briskovappbar.h"
+#include "appbar/controlregistration.h"
 #include "appbar/feedmessages.h"
 #include "appbar/samplelists.h"
 #include "appbar/servicepages.h"
@@ -11,13 +12,16 @@
 #include "common/custombutton.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
+#include "outside/corewell/corewell.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/controlregistry.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/windowhandle.h"
+#include "portfolio/prtfixture.h"
 #include "support/testcontrol.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
@@ -26,12 +30,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -467,6 +473,74 @@ TEST(Tallybar, ExitWhileThePortfoliosMenuIsOpenClosesTheMenuFirst)
     EXPECT_EQ(finished.count(), 1);
     ASSERT_FALSE(portfolio.isNull()) << "the window went while its menu was still open";
     EXPECT_TRUE(QTest::qWaitFor([&] { return portfolio.isNull(); }, halvtest::kWaitLimitMs)) << "the window outlived the bar";
+}
+
+// Exit with a changed portfolio and another window open, the feed client
+// running: the portfolio asks about its changes, and the link the exit
+// itself ends is not taken for a lost feed while it asks.
+TEST(Tallybar, ExitAsksOnlyTheWindowsOwnQuestions)
+{
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    Corewell::IsSuiteRunning(0); // this process is the main program
+    CControlRegistration().RegisterControls(nullptr);
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/exit-ledgera");
+    QDir().mkpath(folder);
+    const QString prt = folder + QStringLiteral("/Retirement.prt");
+    {
+        QFile file(prt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(halvtest::kWorkedExamplePrt), halvtest::kWorkedExamplePrt.size());
+    }
+    const QString ledgera = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Ledgera");
+    RegistryStore::writeDword(RegRoot::CurrentUser, ledgera, QStringLiteral("# of Files"), 1);
+    RegistryStore::writeString(RegRoot::CurrentUser, ledgera, QStringLiteral("File #1"), prt);
+
+    DialogScript script;
+    CBriskovAppBar bar;
+    bool linkLost = false;
+    QObject::connect(&bar, &CBriskovAppBar::feedMessage, [&](unsigned msg, qulonglong wParam) {
+        linkLost |= msg == WM_FEED_DISCONNECTED && wParam == 1;
+    });
+    bar.StartFeedClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.IsFeedConnected(); }, halvtest::kWaitLimitMs));
+
+    bar.OnCommand(20005);
+    ASSERT_NE(bar.PortfolioPopup(), nullptr);
+    QList<QTreeWidget*> lists;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        lists.clear();
+        for (QTreeWidget* list : bar.PortfolioPopup()->findChildren<QTreeWidget*>())
+            if (list->inherits("halv::portfolio::CPortList") && list->topLevelItemCount() > 0)
+                lists << list;
+        return !lists.isEmpty();
+    }, halvtest::kWaitLimitMs)) << "the portfolio did not show its file";
+    // A new sort order is a change the close asks about.
+    for (QTreeWidget* list : lists)
+        for (int column = 0; column < list->columnCount(); ++column)
+            emit list->header()->sectionClicked(column);
+    bar.OnCommand(20081);
+    ASSERT_EQ(bar.Popups().size(), 2);
+
+    // The portfolio's question stays open until the bar has heard that the
+    // link the exit ends is gone.
+    const auto answer = [&](const DialogRecord& r) {
+        if (r.text.startsWith(QStringLiteral("Save changes before closing"))) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return linkLost; }, halvtest::kWaitLimitMs));
+        }
+        return r.flags & (MB_YESNO | MB_YESNOCANCEL) ? IDNO : IDOK;
+    };
+    for (int i = 0; i < 4; ++i)
+        script.answerMessageBox(answer);
+    script.clearShown();
+    QSignalSpy finished(&bar, &QDialog::finished);
+    bar.OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(linkLost);
+    QStringList asked;
+    for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+        asked << r.text;
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Save changes before closing Ledgera Retirement?")}) << asked.join(u'|').toStdString();
 }
 
 // The exit on a new settings file while another program holds it locked

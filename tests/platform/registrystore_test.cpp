@@ -12,10 +12,15 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace halv;
 
@@ -800,4 +805,107 @@ TEST(RegistryStore, AnotherProgramsLogIsLeftOutOfItsDatabase)
     }
     EXPECT_TRUE(fileBytes(foreign) == file);
     EXPECT_TRUE(fileBytes(foreign + "-wal") == log);
+}
+
+namespace {
+
+// The text of a value as a connection of its own reads it from the file at
+// the path; empty when it is not there.
+QString textAtPath(const QString& path, const char* keyFold, const char* nameFold)
+{
+    sqlite3* db = nullptr;
+    QString text;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT v.data FROM vals v JOIN keys k ON v.key = k.id WHERE k.fold = ? AND v.fold = ?",
+                           -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, keyFold, -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, nameFold, -1, SQLITE_STATIC);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            text = QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
+} // namespace
+
+// The file at the path stops being the one this process writes: renamed
+// over by a copy (a backup tool's restore), removed with its companions and
+// made anew, or left with this process's locks gone (a descriptor on it
+// closed). Another program then opens the settings and closes them, and its
+// close, the last on the file at the path, checkpoints and deletes the log.
+// The next write still lands in the file at the path.
+TEST(RegistryStore, AWriteAfterTheFileWasTakenFromUnderTheConnectionLandsAtThePath)
+{
+    const QString path = RegistryStore::filePath();
+    const QByteArray name = QFile::encodeName(path);
+    struct Case {
+        const char* name;
+        std::function<void()> takeAway;
+    };
+    const Case cases[] = {
+        {"renamed over by a copy",
+         [&] {
+             QFile::remove(path + ".restore");
+             ASSERT_TRUE(QFile::copy(path, path + ".restore"));
+             ASSERT_EQ(::rename(QFile::encodeName(path + ".restore").constData(), name.constData()), 0);
+         }},
+        {"removed and made anew",
+         [&] {
+             for (const char* suffix : {"", "-wal", "-shm"})
+                 QFile::remove(path + QLatin1String(suffix));
+         }},
+        {"its locks gone with a closed descriptor", [&] { ::close(::open(name.constData(), O_RDONLY)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Taken", "Before", "1"), kRegSuccess);
+        c.takeAway();
+        QProcess other;
+        other.start(halvtest::binPath("halv_regwriter"), {path, "Other", "1"});
+        ASSERT_TRUE(other.waitForFinished(halvtest::kWaitLimitMs));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().constData();
+        ASSERT_FALSE(QFile::exists(path + "-wal")) << "the other program's close left the log";
+
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Taken", "After", c.name), kRegSuccess);
+        EXPECT_EQ(textAtPath(path, "taken", "after"), QString::fromLatin1(c.name));
+        EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Taken", "After"), QString::fromLatin1(c.name));
+        RegistryStore::close();
+    }
+}
+
+// The read-back reads the file the path names now, not through the store's
+// connection: a value the store's connection holds but the file at the path
+// lacks (an older copy renamed over it), or holds with other data, is
+// reported; with no file at the path, every value is.
+TEST(RegistryStore, TheReadBackSeesOnlyTheFileAtThePath)
+{
+    const QString path = RegistryStore::filePath();
+    const QString key = QStringLiteral("Software\\ReadBack");
+    const RegValue kept = RegValue::fromString("Kept", "1");
+    const RegValue changed = RegValue::fromDword("Changed", 2);
+    const RegValue later = RegValue::fromString("Later", "3");
+    ASSERT_EQ(RegistryStore::writeValues(RegRoot::CurrentUser, key, {kept, RegValue::fromDword("Changed", 1)}), kRegSuccess);
+    RegistryStore::close(); // the values into the file itself, so that a copy holds them
+    QFile::remove(path + ".older");
+    ASSERT_TRUE(QFile::copy(path, path + ".older"));
+    ASSERT_EQ(RegistryStore::writeValues(RegRoot::CurrentUser, key, {changed, later}), kRegSuccess);
+    EXPECT_TRUE(RegistryStore::notInFile(RegRoot::CurrentUser, key, {kept, changed, later}).isEmpty());
+
+    // Restored without its companions: the log of the later writes goes too.
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".older").constData(), QFile::encodeName(path).constData()), 0);
+    for (const char* suffix : {"-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    const QList<RegValue> missing = RegistryStore::notInFile(RegRoot::CurrentUser, key, {kept, changed, later});
+    QStringList names;
+    for (const RegValue& v : missing)
+        names << v.name;
+    EXPECT_EQ(names, (QStringList{"Changed", "Later"}));
+
+    RegistryStore::close();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    EXPECT_EQ(RegistryStore::notInFile(RegRoot::CurrentUser, key, {kept, later}).size(), 2);
 }
