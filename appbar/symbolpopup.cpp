@@ -51,8 +51,7 @@ int CSymbolPopup::DoModal()
 
 std::optional<QString> CSymbolPopup::RunSymbolSearch(const QString& start)
 {
-    CSymbolSearch search;
-    search.setParent(this, search.windowFlags());
+    CSymbolSearch search(this);
     if (auto* text = search.findChild<QLineEdit*>(QString::number(CSymbolSearch::IDC_SEARCH_TEXT)))
         text->setText(start);
     if (search.DoModal() != halv::IDOK)

@@ -360,9 +360,8 @@ void CQuoteboardDoc::OnSymbolLookup()
 {
     if (!m_view)
         return;
-    CSymbolSearch search;
     // The list's own question: modal to its window, and ended with it.
-    search.setParent(m_view, search.windowFlags());
+    CSymbolSearch search(m_view);
     if (search.DoModal() != IDOK)
         return;
     QString symbol = search.ChosenSymbol().trimmed();

@@ -142,8 +142,7 @@ void CWizNewQBContent::OnRemove()
 
 void CWizNewQBContent::OnSearch()
 {
-    CSymbolSearch search;
-    search.setParent(this, search.windowFlags());
+    CSymbolSearch search(this);
     search.SetSearchText(m_text->text());
     if (search.DoModal() == IDOK)
         m_text->setText(search.ChosenSymbol());
