@@ -157,7 +157,7 @@ void CListDlg::ShowLinkState()
         // A request waiting on the lost link never ends: the window is free
         // again. One on a link that does not answer goes on when it does.
         if (link.IsDown() && m_busy)
-            OnLoaded();
+            OnLoaded(m_load);
     } else if (shown || StatusText(0) == FeedLinkState::LostText() || StatusText(0) == FeedLinkState::AbsentText()) {
         SetStatus(0, QString::fromLatin1(kReady));
         OnTimer(); // what the list holds, at once
@@ -177,7 +177,7 @@ LResult CListDlg::WindowProc(MsgId msg, WParam wParam, LParam lParam)
             OnTimer();
         return 0;
     case WM_TNS_LOADED:
-        OnLoaded();
+        OnLoaded(uint64_t(wParam));
         return 0;
     case WM_TNS_REMOVE_SYMBOL:
         // The text is an address in this process: never take it from another.

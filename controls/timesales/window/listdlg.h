@@ -132,7 +132,11 @@ private:
     QToolBar* MakeToolBar(const char* name, std::initializer_list<int> ids);
     void EnableControls(bool on);
     void OnRequestChange();
-    void OnLoaded();
+    // Get Data's request, also while a load runs: that load is dropped and
+    // asked anew, as the settings ask now.
+    void StartRequest();
+    // load: the request the end is of (m_load for the running one).
+    void OnLoaded(uint64_t load);
     int ColumnsWidth() const;
     std::vector<int> ShownWidths() const;
     void OnRemoveSymbol(const QString& symbol);
@@ -166,6 +170,7 @@ private:
     int m_interval = 1;
     CTNSSettings m_settings;
     bool m_busy = false;
+    uint64_t m_load = 0;        // the requests started, the running one's number
     QString m_linkText;          // the stale link's text last shown
     bool m_linkTextShown = false;
     bool m_filtering = false;

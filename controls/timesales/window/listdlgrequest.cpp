@@ -21,6 +21,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace halv::timesales {
 
@@ -57,7 +58,18 @@ void CListDlg::OnGetData()
 {
     if (!m_store || m_busy)
         return;
+    StartRequest();
+}
+
+void CListDlg::StartRequest()
+{
+    if (!m_store)
+        return;
     m_window.killTimer(kTimerId);
+    // A load still running ends here: no line of its reply reaches the rows
+    // of the next one, and its posted end no longer counts.
+    CTNSStoreRegistry::Instance().Unregister(m_store);
+    ++m_load;
     m_store->ResetData();
     m_store->SetViewOffset(-1);
     m_shownRows = 0;
@@ -67,8 +79,12 @@ void CListDlg::OnGetData()
     Command(ID_FILTER)->setChecked(false);
     m_grid->SetRowCount(1);
     const QString symbol = SymbolText();
-    if (symbol.isEmpty())
+    if (symbol.isEmpty()) {
+        // A load dropped for nothing to ask (a host emptied the box) has ended.
+        if (std::exchange(m_busy, false))
+            EnableControls(true);
         return;
+    }
     if (m_newsOpened) {
         CNewsLauncher launcher;
         if (!launcher.ChangeNewsSymbol(QString::fromLatin1(kNewsName), symbol)) {
@@ -199,13 +215,14 @@ void CListDlg::OnTimer()
     if (!m_busy && rows > 0)
         WidenToVisibleValues();
     if (m_busy)
-        postMessage(m_window.hwnd(), WM_TNS_LOADED, 0, LParam(rows));
+        postMessage(m_window.hwnd(), WM_TNS_LOADED, WParam(m_load), LParam(rows));
 }
 
-void CListDlg::OnLoaded()
+void CListDlg::OnLoaded(uint64_t load)
 {
-    // The timer posts until the flag is seen clear: only the first counts.
-    if (!m_busy)
+    // The timer posts until the flag is seen clear: only the first counts,
+    // and only one of the load that runs now.
+    if (!m_busy || load != m_load)
         return;
     m_busy = false;
     EnableControls(true);

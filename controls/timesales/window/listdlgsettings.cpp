@@ -120,8 +120,11 @@ bool CListDlg::OnSettings(const std::function<int(CSettingsPropSheet&)>& run)
     for (int v = 0; v < CTNSSettings::ViewCount; ++v)
         m_settings.SetVisibleColumns(v, sheet.ColumnPage(v).m_shownColumns, sheet.ColumnPage(v).m_availableColumns);
     ApplySettings();
+    // A load that runs is asked again with what the sheet changed, as the
+    // chart does: left to finish, it would show its rows under the new
+    // columns and without the quote changes or trades now asked for.
     if (!m_symbol.isEmpty())
-        OnGetData();
+        StartRequest();
     else
         SaveSettings();
     return true;
