@@ -20,4 +20,8 @@ inline constexpr int kLiveRowLimit = 16 * 15360;
 // prints a few hundred a minute, a link that lags a minute holds that many.
 inline constexpr size_t kSeamLineLimit = 20000;
 
+// Times one load asks its history again because a reply asked again began
+// after the rows it had to reach back to; the last reply is taken as it is.
+inline constexpr int kReaskLimit = 8;
+
 } // namespace halv::history

@@ -5,6 +5,10 @@
 // unknown, so the record stays loading and asks again, for as many more rows
 // as it can have missed in the request's own unit. The new reply's rows join
 // after this one's (its mark), and the lines of its own load are held afresh.
+// Prints still on their way when it asked are not counted: a reply asked
+// again whose oldest row comes after what it must reach back to (the rows
+// shown, or the first print held) is not taken, and the request is asked
+// again for more, up to history::kReaskLimit times.
 
 #include "controls/history/historymark.h"
 #include "controls/history/historymarks.h"
@@ -29,12 +33,13 @@ public:
 
     explicit HistoryReask(LogCategory log) : m_log(log) {}
 
-    // seams: those of the record's watches; params: its request; mark: the
-    // newest row of the reply that ended. False when no seam lost a line:
-    // the held lines are the caller's to apply. True when one did: the
-    // request was asked again, or (ask gave 0) nothing changed.
+    // seams: those of the record's watches; params: its request; ended: the
+    // reply that ended (its newest row, and how it was asked again). False
+    // when no seam lost a line and the reply reached back: the held lines
+    // are the caller's to apply. True when it asked again, or (ask gave 0)
+    // nothing changed.
     bool AfterLoss(const std::vector<HistorySeam*>& seams, const HistoryRequestParams& params,
-                   const HistoryMark& mark, HistoryMarks& marks, const Ask& ask);
+                   const HistoryMarks::Ended& ended, HistoryMarks& marks, const Ask& ask);
     // Histories asked again; from any thread.
     uint64_t Count() const { return m_count.load(); }
 

@@ -2,6 +2,7 @@
 
 #include "controls/history/historymark.h"
 #include "controls/history/livetradereader.h"
+#include "controls/history/tradeupdatefields.h"
 
 #include <algorithm>
 #include <utility>
@@ -25,6 +26,10 @@ void HistorySeam::Count(const LiveTrade& trade, int interval)
         return;
     ++m_prints;
     const int day = HistoryMark::DayKey(trade.day);
+    if (m_firstDay == 0 && day != 0 && !trade.Refused(TradeUpdateField::TickId)) {
+        m_firstDay = day;
+        m_firstTick = trade.tickId;
+    }
     if (m_days == 0 || day != m_lastDay)
         ++m_days;
     m_lastDay = day;
@@ -51,10 +56,22 @@ uint64_t HistorySeam::Missed(HistoryGroup group) const
     return 0;
 }
 
-HistoryRequestParams HistorySeam::AskAgain(HistoryRequestParams params, uint64_t missed)
+bool HistorySeam::FirstPrint(int& day, int64_t& tickId) const
+{
+    day = m_firstDay;
+    tickId = m_firstTick;
+    return m_firstDay != 0;
+}
+
+bool HistorySeam::CountsRows(const HistoryRequestParams& params)
 {
     const bool counted = params.type == kHTX || params.type == kHIX || params.type == kHDX;
-    if (counted && params.maxDatapoints > 0)
+    return counted && params.maxDatapoints > 0;
+}
+
+HistoryRequestParams HistorySeam::AskAgain(HistoryRequestParams params, uint64_t missed)
+{
+    if (CountsRows(params))
         params.maxDatapoints = int(std::min<uint64_t>(uint64_t(params.maxDatapoints) + missed,
                                                       uint64_t(history::kMaxDatapoints)));
     return params;
@@ -75,6 +92,8 @@ void HistorySeam::Reset()
     m_prints = m_bars = m_days = 0;
     m_lastDay = m_lastBarDay = 0;
     m_lastBar = -1;
+    m_firstDay = 0;
+    m_firstTick = 0;
 }
 
 } // namespace halv

@@ -44,11 +44,18 @@ public:
     // added to a history: a tick each, a bar for each run of prints in one
     // bar, a day for each run in one day (at least one with any print).
     uint64_t Missed(HistoryGroup group) const;
+    // The first print since the last Reset whose tick id reads: its day
+    // (yyyymmdd) and id. A reply asked again that begins at or before it
+    // holds every trade the reply before can lack. False when none came.
+    bool FirstPrint(int& day, int64_t& tickId) const;
     // The request to ask again after lost lines: one for a count of the last
     // rows asks for as many more as were missed (in its own unit), so that
     // its reply reaches back to the reply before (a range reaches back by
     // itself).
     static HistoryRequestParams AskAgain(HistoryRequestParams params, uint64_t missed);
+    // Whether the request asks for a count of the last rows (so that asked
+    // again, it asks for more).
+    static bool CountsRows(const HistoryRequestParams& params);
     // The held lines, oldest first; the seam is empty and unmarked after.
     std::vector<std::string> Take();
     void Reset();
@@ -61,6 +68,8 @@ private:
     uint64_t m_prints = 0, m_bars = 0, m_days = 0;
     int m_lastDay = 0, m_lastBarDay = 0;
     int64_t m_lastBar = -1; // the last timed print's bar within its day
+    int m_firstDay = 0;     // the first print's with a tick id; 0 for none
+    int64_t m_firstTick = 0;
 };
 
 } // namespace halv

@@ -354,6 +354,52 @@ TEST_F(ChartThread, PastTheBoundTheHistoryIsAskedAgain)
     EXPECT_EQ(bar.high, 100.7);
 }
 
+// A bar reply asked again that begins after the last bar shown (prints on
+// their way when it was asked were not counted) is not taken: the history is
+// asked again for more, and the reply that reaches back takes the grown bar's place.
+TEST_F(ChartThread, ABarReplyAskedAgainThatBeginsAfterTheLastBarShownIsAskedAgain)
+{
+    thread.SetSeamLimit(1);
+    CChartHistRequest r;
+    Prepare(r, kHIX, "IBM", 300);
+    thread.AddRequest(&r);
+    const std::string id = Send(r);
+    thread.OnHistoryLine((id + ",2024-01-05 10:05:00,100.60,99.90,100.00,100.50,5000,800,").c_str());
+    TradeLine t;
+    t.time = "10:04:58.000000";
+    for (const char* volume : {"5100", "5200"}) {
+        t.volume = volume;
+        Live(t);
+    }
+    const auto last = [&] {
+        std::string again = Sent(Link::History).back();
+        again = again.substr(again.rfind(',') + 1);
+        again.pop_back();
+        return again;
+    };
+    thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
+    ASSERT_EQ(thread.HistoriesAskedAgain(), 1u);
+    std::string again = last();
+    thread.OnHistoryLine((again + ",2024-01-05 10:10:00,101.00,100.00,100.60,100.90,7000,1800,").c_str());
+    thread.OnHistoryLine((again + ",!ENDMSG!,").c_str());
+    EXPECT_FALSE(r.IsComplete());
+    ASSERT_EQ(thread.HistoriesAskedAgain(), 2u);
+    sHIST_ROW bar;
+    ASSERT_EQ(r.GetRowCount(), 1) << "nothing of the reply that fell short";
+    r.GetRow(0, bar);
+    EXPECT_EQ(bar.totalVolume, 5000);
+    again = last();
+    thread.OnHistoryLine((again + ",2024-01-05 10:05:00,100.70,99.90,100.00,100.60,5200,1000,").c_str());
+    thread.OnHistoryLine((again + ",2024-01-05 10:10:00,101.00,100.00,100.60,100.90,7000,1800,").c_str());
+    thread.OnHistoryLine((again + ",!ENDMSG!,").c_str());
+    ASSERT_TRUE(r.IsComplete());
+    ASSERT_EQ(r.GetRowCount(), 2);
+    r.GetRow(0, bar);
+    EXPECT_EQ(bar.size, 1000) << "the grown bar in its place";
+    r.GetRow(1, bar);
+    EXPECT_EQ(bar.totalVolume, 7000);
+}
+
 // The chart draws prints alone: the quote changes that come while its
 // history loads are not held and fill no bound. Past the bound, its request
 // asks again for the prints it can have missed, not for every line.

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class L1Relay {
@@ -86,6 +87,13 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_hold = std::move(which);
+    }
+    // The lines kept back so far follow now; the lines picked from here on
+    // are kept back still.
+    void letHeldGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_letGo = true;
     }
     // The lines kept back so far.
     std::string heldLines() const
@@ -160,6 +168,10 @@ private:
     // while held (whole lines only: a line cut between reads waits).
     void passUpstream(std::string_view back, std::string& out)
     {
+        if (std::exchange(m_letGo, false)) {
+            out += m_held;
+            m_held.clear();
+        }
         if (!m_hold) {
             out += m_held;
             out += m_partial;
@@ -200,4 +212,5 @@ private:
     LineTest m_hold;
     std::string m_partial; // upstream bytes after the last whole line, while lines are looked at
     std::string m_held;    // lines kept back
+    bool m_letGo = false;  // the lines kept back go with the next pass
 };

@@ -139,20 +139,20 @@ TEST(HistoryMarks, AReplyAskedAgainAddsOnlyItsNewRows)
     EXPECT_TRUE(row(7, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 1), "1"));
     EXPECT_TRUE(row(7, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 2), "2"));
     EXPECT_FALSE(marks.Again(7));
-    marks.AskedAgain(8, marks.End(7));
+    marks.AskedAgain(8, {.floor = marks.End(7).mark});
     EXPECT_TRUE(marks.Again(8));
     EXPECT_FALSE(row(8, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 1), "1"));
     EXPECT_FALSE(row(8, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 2), "2"));
     EXPECT_TRUE(row(8, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 3), "3"));
     EXPECT_TRUE(row(8, HistoryGroup::Ticks, Stamp(2024, 1, 6, 9, 30, 0), "1")) << "a new day's ids start again";
-    const HistoryMark mark = marks.End(8);
+    const HistoryMark mark = marks.End(8).mark;
     EXPECT_FALSE(marks.Again(8));
     EXPECT_TRUE(mark.Holds(HistoryGroup::Ticks, Held({{17, "1"}, {14, "01/06/2024"}}).trade));
     EXPECT_FALSE(mark.Holds(HistoryGroup::Ticks, Held({{17, "2"}, {14, "01/06/2024"}}).trade));
 
     // Bars: the bar that grew since has more volume, and is not covered.
     EXPECT_TRUE(row(9, HistoryGroup::Intervals, Stamp(2024, 1, 5, 10, 5, 0), "5000"));
-    marks.AskedAgain(10, marks.End(9));
+    marks.AskedAgain(10, {.floor = marks.End(9).mark});
     EXPECT_FALSE(row(10, HistoryGroup::Intervals, Stamp(2024, 1, 5, 10, 4, 0), "4000"));
     EXPECT_TRUE(row(10, HistoryGroup::Intervals, Stamp(2024, 1, 5, 10, 5, 0), "5300"));
     EXPECT_TRUE(marks.Again(10));
@@ -161,8 +161,30 @@ TEST(HistoryMarks, AReplyAskedAgainAddsOnlyItsNewRows)
     for (uint64_t n = 100; n < 200; ++n)
         row(n, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 1), "1");
     marks.Prune([](uint64_t n) { return n == 150; });
-    EXPECT_TRUE(marks.End(150).IsSet());
-    EXPECT_FALSE(marks.End(151).IsSet());
+    EXPECT_TRUE(marks.End(150).mark.IsSet());
+    EXPECT_FALSE(marks.End(151).mark.IsSet());
+
+    // A reply asked again whose oldest row comes after the rows shown (ticks
+    // 1-2) and after the first print held (tick 4) fell short: none of its
+    // rows is taken, and its end says so.
+    marks.AskedAgain(20, {.floor = mark, .firstDay = 20240106, .firstTick = 4});
+    EXPECT_FALSE(row(20, HistoryGroup::Ticks, Stamp(2024, 1, 6, 9, 31, 0), "6"));
+    EXPECT_FALSE(row(20, HistoryGroup::Ticks, Stamp(2024, 1, 6, 9, 32, 0), "7"));
+    const HistoryMarks::Ended fell = marks.End(20);
+    ASSERT_TRUE(fell.reach);
+    EXPECT_TRUE(fell.reach->fellShort);
+    EXPECT_FALSE(fell.reach->gap);
+    // One that begins at the first print held reaches back, past the rows shown too.
+    marks.AskedAgain(21, {.floor = mark, .firstDay = 20240106, .firstTick = 4});
+    EXPECT_TRUE(row(21, HistoryGroup::Ticks, Stamp(2024, 1, 6, 9, 30, 30), "4"));
+    EXPECT_TRUE(row(21, HistoryGroup::Ticks, Stamp(2024, 1, 6, 9, 31, 0), "6"));
+    EXPECT_FALSE(marks.End(21).reach->fellShort);
+    // The last try is taken all the same, and its end says it left a gap.
+    marks.AskedAgain(22, {.floor = mark, .firstDay = 20240106, .firstTick = 4, .last = true});
+    EXPECT_TRUE(row(22, HistoryGroup::Ticks, Stamp(2024, 1, 6, 9, 31, 0), "6"));
+    const HistoryMarks::Ended taken = marks.End(22);
+    EXPECT_FALSE(taken.reach->fellShort);
+    EXPECT_TRUE(taken.reach->gap);
 }
 
 // Asked again, a request for the last rows asks for as many more as it

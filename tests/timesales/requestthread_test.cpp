@@ -1,6 +1,7 @@
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
+#include "controls/history/historyconstants.h"
 #include "feedwire/exchangetime.h"
 #include "support/casename.h"
 #include "tnstestnames.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <tuple>
 
 using namespace halv;
@@ -985,3 +987,109 @@ INSTANTIATE_TEST_SUITE_P(
                    Prints(5) + std::vector<SeamLine>{{"01/08/2024", "09:30:00.000000", "C"}} + Prints(2, "ab"), 32},
         MissedCase{"ARangeReachesBackByItself", kHTD, 1000, 60, false, Prints(9), 1000}),
     halvtest::CaseName());
+
+// Prints still on their way when the history was asked again are not
+// counted: a reply that then begins after the rows shown, and after the
+// first print held, is not taken, and the request is asked again for more
+// until one reaches back. The last try allowed is taken as it comes.
+TEST_F(SeamFixture, AReplyAskedAgainThatBeginsTooLateIsAskedAgainForMore)
+{
+    thread.SetSeamLimit(2);
+    store.SetDataDirection("1");
+    store.SetMaxDatapoints(2);
+    Watch(kHTX);
+    HistoryTick(76, 900);
+    HistoryTick(77, 1000);
+    for (int tick = 78; tick <= 80; ++tick)
+        LiveTick(tick, 100 * (tick - 68));
+    History(id + ",!ENDMSG!,");
+    ASSERT_EQ(thread.HistoriesAskedAgain(), 1u);
+    const auto asked = [&] {
+        const std::string request = RequestOf(thread.PendingWrites(Link::History).back());
+        const size_t direction = request.rfind(',');
+        const size_t points = request.rfind(',', direction - 1);
+        return std::stoi(request.substr(points + 1, direction - points - 1));
+    };
+    EXPECT_EQ(asked(), 2 + 3);
+    const auto newId = [&] {
+        std::string line = thread.PendingWrites(Link::History).back();
+        line.pop_back();
+        return line.substr(line.rfind(',') + 1);
+    };
+    // Trades 81 and 82 were on their way: the last five end at 84.
+    id = newId();
+    LiveTick(81, 1300);
+    LiveTick(82, 1400);
+    for (int tick = 80; tick <= 84; ++tick)
+        HistoryTick(tick, 100 * (tick - 68));
+    History(id + ",!ENDMSG!,");
+    EXPECT_FALSE(store.IsComplete());
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77})) << "no row of a reply that fell short is taken";
+    ASSERT_EQ(thread.HistoriesAskedAgain(), 2u);
+    const int more = asked();
+    EXPECT_GT(more, 5 + 2 + 2) << "room for the prints of the load that fell short, and more";
+    id = newId();
+    LiveTick(85, 1700);
+    LiveTick(86, 1800);
+    for (int tick = 76; tick <= 85; ++tick)
+        HistoryTick(tick, 100 * (tick - 68));
+    History(id + ",!ENDMSG!,");
+    EXPECT_TRUE(store.IsComplete());
+    std::vector<uint64_t> every(11);
+    std::iota(every.begin(), every.end(), 76);
+    EXPECT_EQ(TickIds(), every);
+
+    // Falling short every time: asked again up to the bound, then the last
+    // reply is taken with its gap, and the log says so.
+    id = Request(store, kHTX);
+    HistoryTick(90, 2000);
+    for (int tick = 91; tick <= 93; ++tick)
+        LiveTick(tick, 2000 + tick);
+    History(id + ",!ENDMSG!,");
+    const uint64_t first = thread.HistoriesAskedAgain();
+    for (int round = 0; round < history::kReaskLimit; ++round) {
+        id = newId();
+        HistoryTick(200 + round, 5000 + round);
+        History(id + ",!ENDMSG!,");
+        ASSERT_FALSE(store.IsComplete()) << round;
+    }
+    EXPECT_EQ(thread.HistoriesAskedAgain(), first + history::kReaskLimit);
+    id = newId();
+    HistoryTick(300, 6000);
+    History(id + ",!ENDMSG!,");
+    EXPECT_TRUE(store.IsComplete());
+    EXPECT_EQ(thread.HistoriesAskedAgain(), first + history::kReaskLimit);
+    EXPECT_EQ(TickIds().back(), 300u);
+}
+
+// Quote changes have no id to place them among the rows of a reply asked
+// again: those of a load past the bound go with its other lines, and those
+// that come while the reply asked again loads are shown after its last trade.
+TEST_F(SeamFixture, PastTheBoundOnlyTheQuoteChangesOfTheLoadAskedAgainAreShown)
+{
+    thread.SetSeamLimit(3);
+    store.SetDataDirection("1");
+    store.SetMaxDatapoints(2);
+    store.SetQuoteUpdates(true);
+    Watch(kHTX);
+    HistoryTick(76, 900);
+    HistoryTick(77, 1000);
+    LiveTick(77, 1000, "b");
+    LiveTick(78, 1100);
+    LiveTick(78, 1100, "a");
+    LiveTick(79, 1200); // one past the bound
+    History(id + ",!ENDMSG!,");
+    ASSERT_EQ(thread.HistoriesAskedAgain(), 1u);
+    std::string line = thread.PendingWrites(Link::History).back();
+    line.pop_back();
+    id = line.substr(line.rfind(',') + 1);
+    LiveTick(79, 1200, "b");
+    for (int tick = 76; tick <= 79; ++tick)
+        HistoryTick(tick, 100 * (tick - 67));
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 78, 79, 79}));
+    TNS_TRADE_RECORD quote;
+    store.GetRow(4, quote);
+    EXPECT_EQ(quote.tradeConditions, "BID");
+}

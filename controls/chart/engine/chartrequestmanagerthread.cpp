@@ -273,9 +273,9 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         m_byNumber.erase(found);
         if (auto it = m_numberOf.find(&r); it != m_numberOf.end() && it->second == id.number)
             m_numberOf.erase(it);
-        const HistoryMark mark = m_marks.End(id.number);
+        const HistoryMarks::Ended ended = m_marks.End(id.number);
         m_marks.Prune([this](uint64_t number) { return m_byNumber.contains(number); });
-        EndHistory(r, id.number, mark);
+        EndHistory(r, id.number, ended);
         return;
     }
     case HistoryLineKind::Ignored:
@@ -463,7 +463,7 @@ void CChartRequestManagerThread::Refuse(std::string_view line)
                   line.data());
 }
 
-void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t number, const HistoryMark& mark)
+void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t number, const HistoryMarks::Ended& ended)
 {
     std::vector<Watch*> watches;
     std::vector<HistorySeam*> seams;
@@ -488,7 +488,7 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
         Write(Link::History, std::move(text));
         return again;
     };
-    if (m_reask.AfterLoss(seams, r.GetRequestParams(), mark, m_marks, ask))
+    if (m_reask.AfterLoss(seams, r.GetRequestParams(), ended, m_marks, ask))
         return;
     {
         std::lock_guard guard(r.m_lock);
@@ -508,7 +508,7 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
             if (record.m_watchTicket != watch->ticket)
                 break; // removed since; its command is on its way
             LiveTarget target{*this, record, *watch, line};
-            m_dispatch.DispatchHeld(target, kind, m_level1Fields, traded ? &m_trade : nullptr, mark);
+            m_dispatch.DispatchHeld(target, kind, m_level1Fields, traded ? &m_trade : nullptr, ended.mark);
         }
 }
 

@@ -119,7 +119,7 @@ private:
     void LiveTick(CChartHistRequest& r, const LiveTrade& t);
     // At a history's end line: applies the lines held meanwhile that the
     // history does not hold, or asks again when more came than were held.
-    void EndHistory(CChartHistRequest& r, uint64_t number, const HistoryMark& mark);
+    void EndHistory(CChartHistRequest& r, uint64_t number, const HistoryMarks::Ended& ended);
 
     std::atomic<bool> m_linkLost{false};
     std::atomic<int> m_quietSeconds{0};

@@ -278,9 +278,9 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
     SplitHistoryFields(line, f);
     switch (ClassifyHistoryLine(line, FieldAt(f, 1))) {
     case HistoryLineKind::End: {
-        const HistoryMark mark = m_marks.End(id.number);
+        const HistoryMarks::Ended ended = m_marks.End(id.number);
         m_marks.Prune([&registry](uint64_t number) { return registry.Find(number) != nullptr; });
-        EndHistory(store, mark);
+        EndHistory(store, ended);
         return;
     }
     case HistoryLineKind::Notice:
@@ -474,7 +474,7 @@ void CTNSRequestManagerThread::Refuse(const std::string& symbol)
                   symbol.c_str(), static_cast<unsigned long long>(m_refusedRows.load()));
 }
 
-void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMark& mark)
+void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMarks::Ended& ended)
 {
     const std::string symbol = store->GetSymbol();
     std::lock_guard guard(m_mapLock);
@@ -488,7 +488,7 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
                 seams.push_back(&watch.seam);
             }
     const auto ask = [this, store](const HistoryRequestParams& params) { return Ask(store, params); };
-    if (m_reask.AfterLoss(seams, store->GetRequestParams(), mark, m_marks, ask))
+    if (m_reask.AfterLoss(seams, store->GetRequestParams(), ended, m_marks, ask))
         return;
     store->SetComplete(true);
     std::vector<std::string_view>& f = m_level1Fields;
@@ -499,7 +499,7 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
             // Refused values were counted and said when the line came.
             const bool traded = (kind == 'Q' || kind == 'P') && m_trades.Read(f, m_trade);
             LiveTarget target{*this, *store, nullptr, line};
-            m_dispatch.DispatchHeld(target, kind, f, traded ? &m_trade : nullptr, mark);
+            m_dispatch.DispatchHeld(target, kind, f, traded ? &m_trade : nullptr, ended.mark);
         }
 }
 

@@ -99,7 +99,7 @@ private:
     // Under the registry's lock, at a history's end line: applies the lines
     // held meanwhile that the history does not hold, or asks again when more
     // came than were held.
-    void EndHistory(CTNSDataStore* store, const HistoryMark& mark);
+    void EndHistory(CTNSDataStore* store, const HistoryMarks::Ended& ended);
     // Sends the store's request under a new number.
     uint64_t Ask(CTNSDataStore* store, const HistoryRequestParams& params);
     // Whether a live trade or quote change makes a row of the store's ticks.
