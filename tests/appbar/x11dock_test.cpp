@@ -102,6 +102,14 @@ TEST_F(X11Dock, ABarNeverDraggedOpensWhereItShowedAtExit)
         }, kWaitMs)) << "the bar did not show floating";
         return shown;
     };
+    // A screenshot once the bar has painted where it shows.
+    const auto shootPainted = [&](const char* name, const QRect& at) {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QImage screen = desktop.screenshot();
+            return !screen.isNull() && (screen.pixel(at.center()) & 0xffffffu) != X11Desktop::kDesktopColour;
+        }, kWaitMs)) << "the bar is not painted";
+        shoot(name);
+    };
     // The floating place the bar's Exit saved.
     const auto exitAndSaved = [&] {
         command(TallybarCmd::Exit);
@@ -116,7 +124,7 @@ TEST_F(X11Dock, ABarNeverDraggedOpensWhereItShowedAtExit)
 
     const QRect placed = start();
     ASSERT_EQ(placed.size(), panel);
-    shoot("float-placed");
+    shootPainted("float-placed", placed);
     EXPECT_EQ(exitAndSaved(), placed);
     EXPECT_EQ(start(), placed);
 
@@ -127,5 +135,5 @@ TEST_F(X11Dock, ABarNeverDraggedOpensWhereItShowedAtExit)
         [&] { return desktop.geometry(desktop.findWindow(bar.processId(), kBarTitle)) == moved; }, kWaitMs));
     EXPECT_EQ(exitAndSaved(), moved);
     EXPECT_EQ(start(), moved);
-    shoot("float-again");
+    shootPainted("float-again", moved);
 }
