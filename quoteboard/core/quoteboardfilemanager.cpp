@@ -377,7 +377,7 @@ void CQuoteboardFileManager::SaveSettings()
     if (changed.isEmpty())
         return;
     if (RegistryStore::writeValues(RegRoot::CurrentUser, kQuoteboardKey, changed) != kRegSuccess) {
-        qCWarning(lcQuoteboard, "the watch list settings were not all written");
+        qCWarning(lcQuoteboard, "the watch list settings were not written: %s", qUtf8Printable(RegistryStore::lastError()));
         return;
     }
     m_asRead = m_settings;
