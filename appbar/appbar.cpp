@@ -563,6 +563,10 @@ void CAppBar::EndMove()
 void CAppBar::moveEvent(QMoveEvent* event)
 {
     QDialog::moveEvent(event);
+    // A floating bar that the window manager placed, or a pager moved, is
+    // kept where it shows; a drag keeps its place when it ends.
+    if (IsFloating() && !m_moving && !IsSliding())
+        m_state.setFloatRect(geometry());
     AppBarMessage(ABM_WINDOWPOSCHANGED, 0);
 }
 

@@ -97,6 +97,7 @@ CNewAlertDlg::CNewAlertDlg(const QStringList& symbols, const std::vector<int>& f
         if (v && v->type == REG_SZ_T && !v->text().isEmpty())
             m_sounds->addItem(v->text());
     }
+    m_soundFilesAsRead = SoundFiles();
     if (alert.sound == 2 && !alert.soundFile.isEmpty()) {
         if (m_sounds->findText(alert.soundFile) < 0)
             m_sounds->insertItem(kFirstSoundFile, alert.soundFile);
@@ -283,9 +284,12 @@ void CNewAlertDlg::accept()
     a.sendEmail = m_email->isChecked();
     a.omitEmailBody = m_omitBody->isChecked();
     a.emailAddress = m_address->text().trimmed();
+    // Unchanged, the list is not written back over what another list may
+    // have stored since.
     const QStringList files = SoundFiles();
-    for (int i = 0; i < files.size(); ++i)
-        RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, SoundFileValue(i + 1), files[i]);
+    if (files != m_soundFilesAsRead)
+        for (int i = 0; i < files.size(); ++i)
+            RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, SoundFileValue(i + 1), files[i]);
     m_symbol = m_symbols->currentText();
     m_alert = a;
     QDialog::accept();

@@ -52,6 +52,8 @@ private:
     QComboBox* m_operations;
     QLineEdit* m_value;
     QComboBox* m_sounds;
+    // The wave files as the settings held them when the dialog opened.
+    QStringList m_soundFilesAsRead;
     QCheckBox* m_repeat;
     QCheckBox* m_email;
     QLineEdit* m_address;

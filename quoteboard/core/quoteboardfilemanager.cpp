@@ -33,7 +33,7 @@ using namespace qb;
 
 namespace {
 
-const QString kMyListsName = QStringLiteral("My Watch Lists");
+const QString& kMyListsName = kMyWatchListsValue;
 const QString kBackupsName = QStringLiteral("Watch List Backups");
 const QString kDefaultColumnNamesName = QStringLiteral("DefaultColumnNames");
 
@@ -264,6 +264,47 @@ int PairItems(QString texts, QString numbers, Each&& each)
     return int(texts.split(QLatin1Char(','), Qt::SkipEmptyParts).size());
 }
 
+// Reads into s each setting that the open key holds in a form its reader
+// takes; s keeps its own value for the others, whose names go to missing.
+void ReadStoredSettings(const CRegistryKey& key, S& s, QStringList& missing)
+{
+    const auto text = [&](const QString& name, QString& value) {
+        QString read;
+        if (key.GetString(name, read) == kRegSuccess)
+            value = read;
+        else
+            missing << name;
+    };
+    const auto number = [&](const DwordSetting& d) {
+        uint32_t read = 0;
+        const QString name = QString::fromLatin1(d.name);
+        if (key.GetDword(name, read) == kRegSuccess)
+            s.*d.member = read;
+        else
+            missing << name;
+    };
+    text(kMyListsName, s.myListsFolder);
+    text(kBackupsName, s.backupsFolder);
+    for (const auto& d : kFirstDwords)
+        number(d);
+    text(kDefaultColumnNamesName, s.defaultColumnNames);
+    for (const auto& d : kLaterDwords)
+        number(d);
+}
+
+// The values of the settings in their stored order.
+QList<RegValue> SettingValues(const S& s)
+{
+    QList<RegValue> values{RegValue::fromString(kMyListsName, s.myListsFolder),
+                           RegValue::fromString(kBackupsName, s.backupsFolder)};
+    for (const auto& d : kFirstDwords)
+        values << RegValue::fromDword(QString::fromLatin1(d.name), s.*d.member);
+    values << RegValue::fromString(kDefaultColumnNamesName, s.defaultColumnNames);
+    for (const auto& d : kLaterDwords)
+        values << RegValue::fromDword(QString::fromLatin1(d.name), s.*d.member);
+    return values;
+}
+
 } // namespace
 
 CQuoteboardFileManager::Settings::Settings()
@@ -287,24 +328,22 @@ void CQuoteboardFileManager::LoadSettings()
     if (!m_withRegistry)
         return;
     Settings s;
+    QStringList missing;
     CRegistryKey key;
-    key.Open(HKEY_CURRENT_USER, kQuoteboardKey, KeyAllAccess);
-    const CQuoteboardReg reg;
-    if (key.GetString(kMyListsName, s.myListsFolder) != kRegSuccess)
-        reg.GetMyListsFolder(s.myListsFolder);
-    if (key.GetString(kBackupsName, s.backupsFolder) != kRegSuccess)
-        reg.GetBackupsFolder(s.backupsFolder);
-    for (const auto& d : kFirstDwords)
-        if (key.GetDword(QString::fromLatin1(d.name), s.*d.member) != kRegSuccess)
-            s.*d.member = Settings().*d.member;
-    if (key.GetString(kDefaultColumnNamesName, s.defaultColumnNames) != kRegSuccess)
-        s.defaultColumnNames = Text(kDefaultColumnNames);
-    for (const auto& d : kLaterDwords)
-        if (key.GetDword(QString::fromLatin1(d.name), s.*d.member) != kRegSuccess)
-            s.*d.member = Settings().*d.member;
-    if (key.IsOpen())
+    if (key.Open(HKEY_CURRENT_USER, kQuoteboardKey, KeyAllAccess)) {
+        ReadStoredSettings(key, s, missing);
         key.Close();
+    } else {
+        missing << kMyListsName << kBackupsName;
+    }
+    // The folders' look-ups make a missing folder and store it.
+    const CQuoteboardReg reg;
+    if (missing.contains(kMyListsName))
+        reg.GetMyListsFolder(s.myListsFolder);
+    if (missing.contains(kBackupsName))
+        reg.GetBackupsFolder(s.backupsFolder);
     m_settings = s;
+    m_asRead = s;
 }
 
 void CQuoteboardFileManager::SaveSettings()
@@ -322,16 +361,26 @@ void CQuoteboardFileManager::SaveSettings()
     CRegistryKey key;
     if (!m_withRegistry || !key.Open(HKEY_CURRENT_USER, kQuoteboardKey, KeyAllAccess))
         return;
-    bool written = key.SetString(m_settings.myListsFolder, kMyListsName) == kRegSuccess;
-    written &= key.SetString(m_settings.backupsFolder, kBackupsName) == kRegSuccess;
-    for (const auto& d : kFirstDwords)
-        written &= key.SetDword(m_settings.*d.member, QString::fromLatin1(d.name)) == kRegSuccess;
-    written &= key.SetString(m_settings.defaultColumnNames, kDefaultColumnNamesName) == kRegSuccess;
-    for (const auto& d : kLaterDwords)
-        written &= key.SetDword(m_settings.*d.member, QString::fromLatin1(d.name)) == kRegSuccess;
+    // Another program may have set a value since it was read here (the bar
+    // its lists folder, another list its place): only what this program
+    // changed goes back, and what the key lacks.
+    Settings stored;
+    QStringList missing;
+    ReadStoredSettings(key, stored, missing);
     key.Close();
-    if (!written)
-        qCWarning(lcQuoteboard, "the watch list settings were not all written");
+    const QList<RegValue> now = SettingValues(m_settings);
+    const QList<RegValue> asRead = SettingValues(m_asRead);
+    QList<RegValue> changed;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (now[i].data != asRead[i].data || missing.contains(now[i].name))
+            changed << now[i];
+    if (changed.isEmpty())
+        return;
+    if (RegistryStore::writeValues(RegRoot::CurrentUser, kQuoteboardKey, changed) != kRegSuccess) {
+        qCWarning(lcQuoteboard, "the watch list settings were not written: %s", qUtf8Printable(RegistryStore::lastError()));
+        return;
+    }
+    m_asRead = m_settings;
 }
 
 void CQuoteboardFileManager::ApplyToDocument(CListDocument& document)

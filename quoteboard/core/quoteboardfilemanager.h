@@ -3,7 +3,8 @@
 // A watch list's file and the program's per-user settings. The file is 19
 // "key=value" lines ended by CR LF; the older INI form is imported. The
 // settings live under "Software\Halv\HalvNyro\Applications\Quoteboard", are
-// read when the manager is made and written when the program ends.
+// read when the manager is made, and those changed are written when the
+// program ends.
 
 #include "quoteboard/core/listfilestamp.h"
 
@@ -66,8 +67,9 @@ public:
     virtual ~CQuoteboardFileManager();
 
     void LoadSettings();
-    // Takes the document's window and grid values, then writes all 17
-    // values into the key when it exists.
+    // Takes the document's window and grid values, then writes into the key,
+    // when it exists, those of the 17 values that changed here since the
+    // last load or save, and those the key lacks.
     void SaveSettings();
     // Remembers the document and gives it the new-list defaults.
     void ApplyToDocument(CListDocument& document);
@@ -135,6 +137,8 @@ private:
     CListDocument* m_document = nullptr;
     bool m_withRegistry;
     Settings m_settings;
+    // The settings as last loaded or saved: what differs is what this program changed.
+    Settings m_asRead;
     ReadReport m_lastRead;
     QString m_lastError;
     // The list's name an older form's line gave during the read.

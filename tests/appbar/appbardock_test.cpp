@@ -407,6 +407,33 @@ TEST(AppBarDock, AFloatingRectangleOffEveryMonitorIsSavedAtTheMonitorsCorner)
     EXPECT_EQ(record.floatRect(), QRect(screenRect().topLeft(), QSize(262, 259)));
 }
 
+// The window manager places a floating bar that was never dragged, or a
+// pager moves it: the bar keeps that place, saves it, goes back to it when
+// it floats again, and opens there the next time.
+TEST(AppBarDock, AFloatingBarIsKeptAndSavedWhereTheWindowManagerPutIt)
+{
+    const QRect shown(340, 210, 262, 259);
+    {
+        auto bar = startBar(QPoint(0, 0));
+        ASSERT_EQ(bar->GetState().edge, ABE_FLOAT);
+        bar->move(shown.topLeft()); // as the window manager does
+        EXPECT_EQ(bar->GetState().floatRect(), shown);
+        bar->DockAt(1);
+        bar->DockAt(ABE_FLOAT);
+        EXPECT_EQ(bar->geometry(), shown);
+        ASSERT_TRUE(bar->SaveToolbarState());
+    }
+    AppBarState record;
+    record.overlay(storedToolbar());
+    EXPECT_EQ(record.floatRect(), shown);
+    auto bar = startBar(QPoint(0, 0));
+    EXPECT_EQ(bar->geometry(), shown);
+
+    // Docked, the bar's moves leave its floating place as it was.
+    bar->DockAt(3);
+    EXPECT_EQ(bar->GetState().floatRect(), shown);
+}
+
 TEST(AppBarDock, FollowsTheShellsNotifications)
 {
     auto bar = startBar();

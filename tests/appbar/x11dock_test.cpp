@@ -77,3 +77,63 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     shoot("autohide");
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
+
+// A bar without a saved place floats where the window manager puts it, and
+// a pager may move it. Never dragged, it saves where it shows at Exit and
+// opens there the next time.
+TEST_F(X11Dock, ABarNeverDraggedOpensWhereItShowedAtExit)
+{
+    QString why;
+    ASSERT_TRUE(desktop.start(&why)) << why.toStdString();
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    bar.setProcessEnvironment(desktop.environment());
+    bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QSize panel(262, 259);
+    // Where the bar shows once the window manager has placed it.
+    const auto start = [&] {
+        QRect shown;
+        bar.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+        EXPECT_TRUE(bar.waitForStarted(halvtest::kWaitLimitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const std::uint32_t window = desktop.findWindow(bar.processId(), kBarTitle);
+            return window && (shown = desktop.geometry(window)).size() == panel
+                   && WindowBus::instance().findWindow(kBarTitle) != kNoWindow;
+        }, kWaitMs)) << "the bar did not show floating";
+        return shown;
+    };
+    // A screenshot once the bar has painted where it shows.
+    const auto shootPainted = [&](const char* name, const QRect& at) {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QImage screen = desktop.screenshot();
+            return !screen.isNull() && (screen.pixel(at.center()) & 0xffffffu) != X11Desktop::kDesktopColour;
+        }, kWaitMs)) << "the bar is not painted";
+        shoot(name);
+    };
+    // The floating place the bar's Exit saved.
+    const auto exitAndSaved = [&] {
+        command(TallybarCmd::Exit);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar.state() == QProcess::NotRunning; }, kWaitMs));
+        const auto saved = RegistryStore::value(RegRoot::CurrentUser, CAppBar::InterfaceKey(), QStringLiteral("Toolbar"));
+        AppBarState record;
+        if (saved)
+            record.overlay(saved->data);
+        EXPECT_EQ(record.edge, ABE_FLOAT);
+        return record.floatRect();
+    };
+
+    const QRect placed = start();
+    ASSERT_EQ(placed.size(), panel);
+    shootPainted("float-placed", placed);
+    EXPECT_EQ(exitAndSaved(), placed);
+    EXPECT_EQ(start(), placed);
+
+    // Away from where the window manager puts a new window.
+    const QRect moved(QPoint(96, 120), panel);
+    desktop.moveFrame(desktop.findWindow(bar.processId(), kBarTitle), moved.topLeft());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return desktop.geometry(desktop.findWindow(bar.processId(), kBarTitle)) == moved; }, kWaitMs));
+    EXPECT_EQ(exitAndSaved(), moved);
+    EXPECT_EQ(start(), moved);
+    shootPainted("float-again", moved);
+}

@@ -182,3 +182,23 @@ TEST(AlertsDialog, NewAlertRulesMessagesAndSoundFiles)
     EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("SoundFile10")),
               QStringLiteral("/snd/2.wav"));
 }
+
+// Another list stores its wave files while this dialog is open: an alert
+// accepted without a new wave file leaves them as they are.
+TEST(AlertsDialog, UnchangedSoundFilesAreNotWrittenBack)
+{
+    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("SoundFile1"), QStringLiteral("/snd/a.wav"));
+    DialogScript script;
+    CAlertsMap::A_INFO fresh;
+    fresh.sound = 1;
+    CNewAlertDlg dialog(kSymbols, kIds, kNames, QString(), fresh, false);
+    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("SoundFile1"), QStringLiteral("/snd/b.wav"));
+    Child<QComboBox>(dialog, "270")->setCurrentIndex(1);
+    Child<QComboBox>(dialog, "267")->setCurrentIndex(0);
+    Child<QComboBox>(dialog, "268")->setCurrentIndex(0);
+    Child<QLineEdit>(dialog, "269")->setText(QStringLiteral("5"));
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("SoundFile1")),
+              QStringLiteral("/snd/b.wav"));
+}

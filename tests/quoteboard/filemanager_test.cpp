@@ -587,3 +587,50 @@ TEST(ProgramSettings, DefaultsStoreAndReload)
     EXPECT_EQ(files.GetSettings().height, 380u);
     EXPECT_EQ(files.GetSettings().defaultColumnNames.left(7), QStringLiteral("Symbol;"));
 }
+
+// While the list runs, other programs set values under its key: the bar a
+// new lists folder, another list its place, someone removes one. The list's
+// end, after a save or without one, writes back only what the list itself
+// changed, and what the key lacks.
+TEST(ProgramSettings, TheEndAndASaveWriteOnlyWhatTheListChanged)
+{
+    RegDeleteTree(HKEY_CURRENT_USER, kSettingsKey);
+    { CQuoteboardFileManager first; }
+    ASSERT_TRUE(QDir().mkpath(halvtest::tempRoot() + QStringLiteral("/lists")));
+    const auto text = [](const QString& name) { return RegistryStore::readString(RegRoot::CurrentUser, kSettingsKey, name); };
+    const auto number = [](const char* name) {
+        return RegistryStore::readDword(RegRoot::CurrentUser, kSettingsKey, QString::fromLatin1(name), 99);
+    };
+    for (const int saved : {0, 1}) {
+        SCOPED_TRACE(saved ? "a save, then the end" : "the end alone");
+        const QString lists = halvtest::tempRoot() + QStringLiteral("/set elsewhere %1/").arg(saved);
+        const QString backups = halvtest::tempRoot() + QStringLiteral("/backups elsewhere %1").arg(saved);
+        const QString columns = QStringLiteral("Symbol;Last;%1;").arg(saved ? QStringLiteral("Bid") : QStringLiteral("Ask"));
+        {
+            CListDocument doc;
+            CQuoteboardFileManager files;
+            files.ApplyToDocument(doc);
+            doc.height = 400 + saved;
+            files.GetSettings().runCounts = 5 + uint32_t(saved);
+            if (saved)
+                ASSERT_TRUE(files.SaveListFile(halvtest::tempRoot() + QStringLiteral("/lists/settings.wat")));
+            doc.left = 12 + saved;
+            // Meanwhile, elsewhere.
+            RegistryStore::writeString(RegRoot::CurrentUser, kSettingsKey, kMyWatchListsValue, lists);
+            RegistryStore::writeString(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("Watch List Backups"), backups);
+            RegistryStore::writeString(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("DefaultColumnNames"), columns);
+            RegistryStore::writeDword(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("Width"), 777 + saved);
+            RegistryStore::deleteValue(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("ShowTips"));
+        }
+        EXPECT_EQ(text(kMyWatchListsValue), lists);
+        EXPECT_EQ(text(QStringLiteral("Watch List Backups")), backups);
+        EXPECT_EQ(text(QStringLiteral("DefaultColumnNames")), columns);
+        EXPECT_EQ(number("Width"), 777u + uint32_t(saved));
+        // The list's own changes, before the save and after it.
+        EXPECT_EQ(number("Height"), 400u + uint32_t(saved));
+        EXPECT_EQ(number("RunCounts"), 5u + uint32_t(saved));
+        EXPECT_EQ(number("LeftPosition"), 12u + uint32_t(saved));
+        // What the key lacks is written.
+        EXPECT_EQ(number("ShowTips"), 1u);
+    }
+}

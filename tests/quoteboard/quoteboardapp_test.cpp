@@ -2,6 +2,9 @@
 // cells, invalid symbols, save and reopen, close requests, a second list
 // window, and the program itself as the main program starts it.
 #include "appbar/briskovappbar.h"
+#include "appbar/propadvanced.h"
+#include "appbar/tallybarmenu.h"
+#include "common/bkpropertysheet.h"
 #include "common/feedlinkstate.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
@@ -37,6 +40,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -659,6 +663,43 @@ TEST_F(Quoteboard, TheBarsExitEndsTheListsProgramWithEveryWindowTheListOpened)
         places.sort();
         EXPECT_EQ(kept, places);
     }
+}
+
+// A lists folder set in the bar's Properties while a list runs stays after
+// the bar's Exit, which saves it and then closes the list: the list writes
+// back only what it changed, not the folder it read at its start.
+TEST_F(Quoteboard, AListsFolderSetWhileAListRunsStaysAfterTheBarsExit)
+{
+    const QString caption = QStringLiteral("Workspace - Growth - Watch List");
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/lists set in the bar/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto stored = [] {
+        return RegistryStore::readString(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue);
+    };
+    QProcess list;
+    list.start(halvtest::binPath(QStringLiteral("quoteboard")), {Sample(QStringLiteral("Growth.wat"))});
+    ASSERT_TRUE(list.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
+    ASSERT_NE(stored(), folder);
+
+    DialogScript script;
+    CBriskovAppBar bar;
+    ModalWatcher properties([&](QWidget* dialog) {
+        auto* sheet = qobject_cast<CBkPropertySheet*>(dialog);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        sheet->findChild<CPropAdvanced*>()->findChild<QLineEdit*>(QStringLiteral("1073"))->setText(folder);
+        sheet->PressButton(PSBTN_OK);
+    });
+    bar.OnCommand(TallybarCmd::Options);
+    ASSERT_TRUE(properties.fired());
+    ASSERT_EQ(stored(), folder);
+
+    bar.OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.state() == QProcess::NotRunning; }, kLimitMs));
+    EXPECT_EQ(list.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(stored(), folder);
 }
 
 // The broadcast comes while a window the list opened asks a question of its
