@@ -31,6 +31,7 @@
 #include "support/testfeed.h"
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
+#include "support/windowcommands.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -573,14 +574,6 @@ CBriskovAppBar* runningBar()
     return nullptr;
 }
 
-QAction* enabledCommand(const QWidget* popup, int id)
-{
-    for (QAction* action : popup->findChildren<QAction*>(QString::number(id)))
-        if (action->isEnabled())
-            return action;
-    return nullptr;
-}
-
 enum class ExitRoute { Menu, WindowBus, EndSignal };
 
 // The bar's Exit as the route brings it, while a window's question runs.
@@ -660,7 +653,7 @@ struct ExitWhileAsking {
         window = popups.constLast();
         if (prepare)
             prepare(window);
-        QAction* ask = enabledCommand(window, asks);
+        QAction* ask = halvtest::enabledCommand(window, asks);
         if (!ask)
             return ADD_FAILURE() << "no command " << asks;
         ModalWatcher::onNextModal([this, bar](QWidget* dialog) {
@@ -776,7 +769,7 @@ TEST(Tallybar, ExitWhileAChangedPortfolioAsksKeepsItsEditsInARecoveryCopy)
     DialogScript script;
     // "Alpha" made with the wizard and not saved; then the answers at the close.
     const auto makeAlpha = [&script](CPopupDialog* window) {
-        QAction* add = enabledCommand(window, halv::portfolio::ID_ADD_NEW);
+        QAction* add = halvtest::enabledCommand(window, halv::portfolio::ID_ADD_NEW);
         ASSERT_TRUE(add);
         ModalWatcher::onNextModal([](QWidget* wizard) {
             auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("304"));

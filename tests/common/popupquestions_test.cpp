@@ -16,6 +16,7 @@
 #include "portfolio/prtfixture.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
+#include "support/windowcommands.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -47,10 +48,7 @@ bool showsText(const QWidget* popup, const QString& pattern)
 
 QAction* command(const QWidget* popup, int id)
 {
-    for (QAction* action : popup->findChildren<QAction*>(QString::number(id)))
-        if (action->isEnabled())
-            return action;
-    return nullptr;
+    return halvtest::enabledCommand(popup, id);
 }
 
 // The button of the id on the page that shows.
@@ -150,6 +148,18 @@ protected:
         m_popup->DestroyWindow();
         m_keptWhileAsking = m_alive && m_popup->isVisible() && !m_popup->isDestroyed();
     }
+    // A new portfolio, "Growth", made with the wizard and not saved.
+    void makeNewPortfolio()
+    {
+        ModalWatcher::onNextModal([](QWidget* wizard) {
+            toTheSymbolsPage(wizard);
+            click(wizard, 0x3024); // no symbols: Yes goes to the last page
+            click(wizard, 0x3025); // Finish
+        });
+        QAction* add = command(m_popup, 32768);
+        ASSERT_TRUE(add);
+        add->trigger();
+    }
     // Watches the control's end, which must come after its code returned.
     void watchTheEnd()
     {
@@ -248,14 +258,7 @@ TEST_F(PopupAsks, ThePortfoliosSaveQuestionAtTheBarsCloseAll)
     m_popup = open(SuiteControl::Portfolio, "");
     ASSERT_TRUE(m_popup);
     watchTheEnd();
-    ModalWatcher::onNextModal([](QWidget* wizard) {
-        toTheSymbolsPage(wizard);
-        click(wizard, 0x3024); // no symbols: Yes goes to the last page
-        click(wizard, 0x3025); // Finish
-    });
-    QAction* add = command(m_popup, 32768);
-    ASSERT_TRUE(add);
-    add->trigger();
+    makeNewPortfolio();
     bool asked = false;
     script.answerMessageBox([&](const DialogRecord& box) {
         if (!box.text.startsWith(QStringLiteral("Save changes before closing")))
@@ -286,14 +289,7 @@ TEST_F(PopupAsks, AForcedCloseOfAChangedPortfolioAsksOnceAndKeepsARecoveryCopy)
     m_popup = open(SuiteControl::Portfolio, "");
     ASSERT_TRUE(m_popup);
     m_alive = m_popup;
-    ModalWatcher::onNextModal([](QWidget* wizard) {
-        toTheSymbolsPage(wizard);
-        click(wizard, 0x3024); // no symbols: Yes goes to the last page
-        click(wizard, 0x3025); // Finish
-    });
-    QAction* add = command(m_popup, 32768);
-    ASSERT_TRUE(add);
-    add->trigger();
+    makeNewPortfolio();
     script.clearShown();
 
     script.answerMessageBox([](const DialogRecord& box) {
