@@ -153,7 +153,10 @@ bool CBkAppBar::ExitBar()
         afxMessageBox(QStringLiteral("Failed to Close News Application"), MB_OK | MB_ICONSTOP);
         return false;
     }
-    // Only now is the end certain.
+    // Only now is the end certain. An Exit from outside (the window bus, a
+    // session's end) may come while the bar asks: its questions end as
+    // cancelled, as a closed window's do, so that nothing holds the end.
+    Dialogs::endQuestionsOf(this, [] {});
     ReleaseForExit();
     unsetCursor();
     QDialog::done(QDialog::Rejected);

@@ -3,6 +3,7 @@
 #include "appbar/briskovappbar.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
+#include "platform/endsignals.h"
 #include "platform/registrystore.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,10 @@
 using namespace halv;
 
 namespace {
+// How long the end waits for the windows the exit closed; each goes within
+// a few turns once its questions ended, so this is only a safety limit.
+constexpr int kClosedWindowsLimitMs = 30000;
+
 bool isSwitch(const QString& argument, QLatin1StringView name)
 {
     return (argument.startsWith(QLatin1Char('-')) || argument.startsWith(QLatin1Char('/')))
@@ -123,6 +128,9 @@ bool CBriskovApp::InitInstance()
 int CBriskovApp::RunBar()
 {
     CBriskovAppBar bar;
+    // A session's end (SIGTERM) or Ctrl+C is the bar's own Exit: its values
+    // and every window's are written before the process goes.
+    const EndSignals ending([&bar](int signal) { bar.OnEndSignal(signal); });
     // The bar's own loop: it ends when the bar closes, or with the code of a
     // quit request (the version mismatch), as a modal dialog's loop does. The
     // bar itself stays modeless: the popups of this process take input too.
@@ -132,9 +140,8 @@ int CBriskovApp::RunBar()
     const int code = loop.exec();
     // The windows the exit closed end while the bar, their owner, is still
     // there: a window that waited for its question to end closes now, and
-    // each control finishes its close (a portfolio keeps its files) before
-    // the process goes.
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // each control finishes its close (a portfolio keeps its files) and
+    // saves its settings before the process goes.
+    bar.WaitForClosedWindows(kClosedWindowsLimitMs);
     return code;
 }

@@ -89,6 +89,12 @@ public:
     TallybarMenuState MenuState() override;
     // The close sequence (Close button, Exit, the window's close).
     void OnClose();
+    // A session's end (SIGTERM) or an interrupt: the bar's own Exit.
+    void OnEndSignal(int signal);
+    // Runs the event loop until every window the bar closed has run its own
+    // close and is gone, its control's settings saved; false, said in a
+    // line, when some are still there after limitMs.
+    bool WaitForClosedWindows(int limitMs);
 
     // FeedConnection.
     void Disconnect() override;
@@ -202,6 +208,9 @@ private:
     QRegion m_floatRegion;
 
     QList<OpenPopupEntry> m_popups;
+    // Closed by the bar and maybe not gone yet: a window whose question was
+    // open goes once that question has ended, and its control saves as it goes.
+    QList<QPointer<halv::CPopupDialog>> m_closedPopups;
     QPointer<halv::CPopupDialog> m_portfolio;
     QString m_pendingNewsName;
     CWorkspaceSession m_workspace;

@@ -12,7 +12,11 @@
 #include "platform/windowbus.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -111,6 +115,8 @@ void CBriskovAppBar::OnPopupClosed(const void* popup)
         if (m_portfolio.data() == popup)
             m_portfolio = nullptr;
         const Hwnd hwnd = m_popups[i].hwnd;
+        m_closedPopups.removeAll(nullptr);
+        m_closedPopups.append(m_popups[i].popup);
         m_popups.removeAt(i);
         m_workspace.PopupClosed(hwnd);
         return;
@@ -130,6 +136,36 @@ void CBriskovAppBar::OnClose()
     ExitBar();
 }
 
+void CBriskovAppBar::OnEndSignal(int signal)
+{
+    std::fprintf(stdout, "HalvNyro: %s received: Exit\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    std::fflush(stdout);
+    if (!m_exiting)
+        OnCommand(ID_EXIT_BAR);
+}
+
+bool CBriskovAppBar::WaitForClosedWindows(int limitMs)
+{
+    const auto open = [this] {
+        m_closedPopups.removeAll(nullptr);
+        return int(m_closedPopups.size());
+    };
+    const QDeadlineTimer deadline(limitMs);
+    QTimer wake; // so that the wait looks again now and then
+    wake.start(20);
+    while (open() > 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Also what was posted to be freed outside any loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (const int left = open()) {
+        qWarning("HalvNyro: %d closed windows were still there %d ms after Exit; their settings may not be saved",
+                 left, limitMs);
+        return false;
+    }
+    return true;
+}
+
 void CBriskovAppBar::ReleaseForExit()
 {
     m_exiting = true;
@@ -137,6 +173,8 @@ void CBriskovAppBar::ReleaseForExit()
     // disconnect reports may arrive while a window asks its own question,
     // and then finds no window to offer to close.
     const QList<OpenPopupEntry> closing = std::exchange(m_popups, {});
+    for (const OpenPopupEntry& entry : closing)
+        m_closedPopups.append(entry.popup);
     m_portfolio = nullptr;
     Disconnect();
     // The popups go with the bar, as windows go with their owner: each control

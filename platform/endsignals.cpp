@@ -42,6 +42,11 @@ EndSignals::EndSignals(int status, QObject* parent) : QObject(parent), m_status(
         ::sigaction(kSignals[i], &action, &g_before[i]);
 }
 
+EndSignals::EndSignals(std::function<void(int)> onSignal, QObject* parent) : EndSignals(0, parent)
+{
+    m_onSignal = std::move(onSignal);
+}
+
 EndSignals::~EndSignals()
 {
     if (!m_notifier)
@@ -60,7 +65,10 @@ void EndSignals::Read()
     while (::read(g_pipe[0], &number, 1) == 1)
         if (m_received == 0) {
             m_received = number;
-            QCoreApplication::exit(m_status);
+            if (m_onSignal)
+                m_onSignal(number);
+            else
+                QCoreApplication::exit(m_status);
         }
 }
 

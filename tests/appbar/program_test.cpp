@@ -2,7 +2,12 @@
 // halvnyro meeting the first.
 #include "appbar/briskovapp.h"
 #include "appbar/halvserversipandports.h"
+#include "appbar/tallybarmenu.h"
 #include "appbar/upgradehosts.h"
+#include "common/popupdialog.h"
+#include "controls/portfolio/engine/portfolioconstants.h"
+#include "controls/timesales/window/tnswindowconstants.h"
+#include "feedwire/suitecontrols.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "feedwire/suiteconstants.h"
@@ -20,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sqlite3.h>
@@ -285,6 +291,79 @@ TEST(Programs, ExitAfterTheFeedWasKilledAndRelaunchedLeavesTheBarsValuesInTheFil
     EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
 
     ExpectTheBarsValuesAtThePath();
+}
+
+// An Exit from outside the bar while the bar itself asks (its Properties
+// sheet), and a session's end (SIGTERM) with or without that question: the
+// question ends as cancelled, and the program ends with the bar's values and
+// those of the windows it closed (the portfolio's layout, time and sales'
+// place, each window's place) in the file.
+TEST(Programs, AnExitFromOutsideEndsTheProgramWithTheBarsAndTheWindowsValuesSaved)
+{
+    enum class Route { WindowBus, EndSignal };
+    struct Case {
+        const char* name;
+        bool properties; // the bar's Properties sheet open at the Exit
+        Route route;
+    };
+    const Case cases[] = {{"Properties open, Exit over the window bus", true, Route::WindowBus},
+                          {"Properties open, SIGTERM", true, Route::EndSignal},
+                          {"no question, SIGTERM", false, Route::EndSignal}};
+    const SuiteControl windows[] = {SuiteControl::Portfolio, SuiteControl::TimeAndSales};
+    using namespace halv::portfolio;
+    const QString tnsKey = halv::timesales::kSettingsKey;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WithoutAFeedClient();
+        for (const QString& key : {kSuiteInterfaceKey, CPopupDialog::PositionsKey(), kSettingsKey, tnsKey})
+            for (const QString& name : RegistryStore::valueNames(RegRoot::CurrentUser, key))
+                RegistryStore::deleteValue(RegRoot::CurrentUser, key, name);
+        RegistryStore::close();
+
+        Program halvnyro;
+        halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+        ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
+        ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
+        for (const SuiteControl window : windows) {
+            const QString caption = QString::fromLatin1(SuiteControls::entry(window).caption);
+            ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(SuiteControls::commandId(window)), 0));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; },
+                                        halvtest::kWaitLimitMs))
+                << caption.toStdString() << " did not open";
+        }
+        if (c.properties) {
+            ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(TallybarCmd::Options), 0));
+            ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(QStringLiteral("Properties")) != kNoWindow; },
+                                        halvtest::kWaitLimitMs));
+        }
+        if (c.route == Route::WindowBus)
+            ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(TallybarCmd::Exit), 0));
+        else
+            halvnyro.process.terminate();
+        EXPECT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs)) << "the program went on after Exit";
+        EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(halvnyro.process.exitCode(), 0);
+        if (halvnyro.process.state() != QProcess::NotRunning)
+            continue;
+
+        ExpectTheBarsValuesAtThePath();
+        const QStringList ledgera = RegistryStore::valueNames(RegRoot::CurrentUser, kSettingsKey);
+        for (const QString& name : {kValueUseWizard, kValueTreeWidth, kValueTopHeight, kValueWindowRect,
+                                    kValueTopColumns, kValueBtmColumns})
+            EXPECT_TRUE(ledgera.contains(name)) << name.toStdString() << " missing; stored: "
+                                                << ledgera.join(u',').toStdString();
+        const QStringList tns = RegistryStore::valueNames(RegRoot::CurrentUser, tnsKey);
+        EXPECT_TRUE(std::any_of(tns.cbegin(), tns.cend(), [](const QString& n) { return n.endsWith(QLatin1String(".Maximized")); }))
+            << "time and sales' place is missing; stored: " << tns.join(u',').toStdString();
+        for (const SuiteControl window : windows) {
+            const QString place = CPopupDialog::PositionName(SuiteControls::commandId(window),
+                                                             QString::fromLatin1(SuiteControls::entry(window).caption));
+            EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, CPopupDialog::PositionsKey(),
+                                             place + QStringLiteral(".Left")).has_value())
+                << place.toStdString() << " has no place";
+        }
+        RegistryStore::close();
+    }
 }
 
 // A backup tool's restore renames a copy over the settings file while the

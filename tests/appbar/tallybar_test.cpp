@@ -2,6 +2,7 @@
 // exit, and how it looks.
 #include "appbar/applicationtable.h"
 #include "appbar/bartoolbar.h"
+#include "appbar/briskovapp.h"
 #include "appbar/briskovappbar.h"
 #include "appbar/controlregistration.h"
 #include "appbar/feedmessages.h"
@@ -10,12 +11,18 @@
 #include "appbar/upgradehosts.h"
 #include "nyrolink/upgradeserver.h"
 #include "common/custombutton.h"
+#include "common/halvregbase.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
+#include "controls/portfolio/engine/portfolioconstants.h"
+#include "controls/timesales/window/tnswindowconstants.h"
+#include "feedwire/suitecontrols.h"
+#include "appbar/menubuilder.h"
 #include "outside/corewell/corewell.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/controlregistry.h"
 #include "platform/dialogs.h"
+#include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/windowhandle.h"
@@ -24,13 +31,16 @@
 #include "support/testfeed.h"
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
+#include "support/windowcommands.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -40,6 +50,7 @@
 #include <QTreeWidget>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sqlite3.h>
 
 using namespace halv;
@@ -541,6 +552,259 @@ TEST(Tallybar, ExitAsksOnlyTheWindowsOwnQuestions)
     for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
         asked << r.text;
     EXPECT_EQ(asked, QStringList{QStringLiteral("Save changes before closing Ledgera Retirement?")}) << asked.join(u'|').toStdString();
+}
+
+namespace {
+
+// The program's start and its bar's whole run in this process: this process
+// is the main program already.
+class BarRun : public CBriskovApp {
+public:
+    BarRun() : CBriskovApp({}) {}
+
+protected:
+    bool IsSuiteRunning() override { return false; }
+};
+
+CBriskovAppBar* runningBar()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* bar = qobject_cast<CBriskovAppBar*>(w))
+            return bar;
+    return nullptr;
+}
+
+enum class ExitRoute { Menu, WindowBus, EndSignal };
+
+// The bar's Exit as the route brings it, while a window's question runs.
+void exitBy(ExitRoute route, CBriskovAppBar* bar)
+{
+    switch (route) {
+    case ExitRoute::Menu:
+        // The bar's context menu, its Exit entry chosen with the keyboard.
+        QTimer::singleShot(0, bar, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* exit = menu ? MenuBuilder::FindAction(menu, TallybarCmd::Exit) : nullptr;
+            if (!exit) {
+                ADD_FAILURE() << "no Exit in the bar's menu";
+                if (menu)
+                    menu->close();
+                return;
+            }
+            menu->setActiveAction(exit);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        bar->OnContextMenu(bar->mapToGlobal(QPoint(20, 20)));
+        return;
+    case ExitRoute::WindowBus:
+        postMessage(bar->GetSafeHwnd(), WM_COMMAND, WParam(TallybarCmd::Exit), 0);
+        return;
+    case ExitRoute::EndSignal: {
+        struct sigaction now {};
+        ::sigaction(SIGTERM, nullptr, &now);
+        if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN) {
+            ADD_FAILURE() << "the bar does not take SIGTERM: a session's end would kill it unsaved";
+            bar->OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+            return;
+        }
+        ::raise(SIGTERM);
+        return;
+    }
+    }
+}
+
+const char* routeName(ExitRoute route)
+{
+    return route == ExitRoute::Menu ? "menu" : route == ExitRoute::WindowBus ? "window bus" : "SIGTERM";
+}
+
+void clearValues(const QString& key)
+{
+    for (const QString& name : RegistryStore::valueNames(RegRoot::CurrentUser, key))
+        RegistryStore::deleteValue(RegRoot::CurrentUser, key, name);
+}
+
+// The window of the command opened from the running bar, its question asked
+// from an event of its own as a click asks it, and once the question shows
+// the bar's Exit by the route. The bar's run ends in run().
+struct ExitWhileAsking {
+    SuiteControl control;
+    int asks; // the window's command that opens its question
+    ExitRoute route;
+    std::function<void(CPopupDialog*)> prepare; // what the user did in the window first
+
+    QPointer<CPopupDialog> window;
+    QString asked;
+    bool exited = false;
+
+    void start()
+    {
+        CBriskovAppBar* bar = runningBar();
+        if (!bar)
+            return ADD_FAILURE() << "no bar";
+        const auto& entry = SuiteControls::entry(control);
+        if (control == SuiteControl::Portfolio)
+            bar->OnCommand(SuiteControls::commandId(control));
+        else
+            bar->OpenPopup(CPopupDialog::LinkedRequest(control, QString::fromLatin1(entry.caption), QStringLiteral("IBM")));
+        const QList<CPopupDialog*> popups = bar->Popups();
+        if (popups.isEmpty())
+            return ADD_FAILURE() << "the window did not open";
+        window = popups.constLast();
+        if (prepare)
+            prepare(window);
+        QAction* ask = halvtest::enabledCommand(window, asks);
+        if (!ask)
+            return ADD_FAILURE() << "no command " << asks;
+        ModalWatcher::onNextModal([this, bar](QWidget* dialog) {
+            asked = QString::fromLatin1(dialog->metaObject()->className());
+            exited = true;
+            exitBy(route, bar);
+        });
+        QMetaObject::invokeMethod(ask, [ask] { ask->trigger(); }, Qt::QueuedConnection);
+    }
+
+    // The program's run from its start to its end; false when it did not end.
+    bool run()
+    {
+        // Once the bar runs its own loop with its feed ready: its start may
+        // turn the event loop while it registers the controls.
+        QTimer begin;
+        QObject::connect(&begin, &QTimer::timeout, [&] {
+            if (CBriskovAppBar* bar = runningBar(); bar && bar->IsFeedReady()) {
+                begin.stop();
+                start();
+            }
+        });
+        begin.start(20);
+        // Should the exit fail, the run must not hold the test.
+        QTimer guard;
+        guard.setSingleShot(true);
+        bool stuck = false;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            if (CBriskovAppBar* bar = runningBar())
+                Dialogs::endQuestionsOf(bar, [] {});
+            QCoreApplication::exit(99);
+        });
+        guard.start(halvtest::kWaitLimitMs);
+        BarRun app;
+        EXPECT_FALSE(app.InitInstance());
+        return !stuck;
+    }
+};
+
+} // namespace
+
+// The bar's Exit while a window asks, by each route a user or the desktop
+// takes: the bar's menu, an Exit over the window bus, a session's end
+// (SIGTERM). The window's question ends as cancelled, the window runs its own
+// close and saves what it saves as it goes (the portfolio its layout, time
+// and sales its place) and then the program ends.
+TEST(Tallybar, ExitWhileAWindowAsksSavesTheWindowsSettingsByEveryRoute)
+{
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    Corewell::IsSuiteRunning(0); // this process is the main program
+    CControlRegistration().RegisterControls(nullptr);
+    using namespace halv::portfolio;
+    const QStringList ledgeraValues{kValueUseWizard, kValueTreeWidth, kValueTopHeight,
+                                    kValueWindowRect, kValueTopColumns, kValueBtmColumns};
+    const QString tnsKey = halv::timesales::kSettingsKey;
+
+    struct Case {
+        SuiteControl control;
+        int asks; // the new-portfolio wizard, Symbol Search
+    };
+    const Case cases[] = {{SuiteControl::Portfolio, ID_ADD_NEW}, {SuiteControl::TimeAndSales, 201}};
+    for (const Case& c : cases) {
+        for (const ExitRoute route : {ExitRoute::Menu, ExitRoute::WindowBus, ExitRoute::EndSignal}) {
+            SCOPED_TRACE(std::string(SuiteControls::entry(c.control).caption) + ", Exit by " + routeName(route));
+            clearValues(kSettingsKey);
+            clearValues(tnsKey);
+            clearValues(CPopupDialog::PositionsKey());
+            DialogScript script;
+            ExitWhileAsking exit{c.control, c.asks, route, {}};
+            ASSERT_TRUE(exit.run()) << "the program did not end";
+            EXPECT_TRUE(exit.exited);
+            EXPECT_FALSE(exit.asked.isEmpty()) << "the window asked nothing";
+            EXPECT_TRUE(exit.window.isNull()) << "the program ended with the window still there";
+            EXPECT_EQ(runningBar(), nullptr);
+
+            const auto& entry = SuiteControls::entry(c.control);
+            const QString place = CPopupDialog::PositionName(SuiteControls::commandId(c.control),
+                                                             QString::fromLatin1(entry.caption));
+            EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, CPopupDialog::PositionsKey(),
+                                             place + QStringLiteral(".Left")).has_value())
+                << "the window's place is missing";
+            if (c.control == SuiteControl::Portfolio) {
+                const QStringList stored = RegistryStore::valueNames(RegRoot::CurrentUser, kSettingsKey);
+                for (const QString& name : ledgeraValues)
+                    EXPECT_TRUE(stored.contains(name)) << name.toStdString() << " missing; stored: "
+                                                       << stored.join(u',').toStdString();
+            } else {
+                const QStringList stored = RegistryStore::valueNames(RegRoot::CurrentUser, tnsKey);
+                const bool placed = std::any_of(stored.cbegin(), stored.cend(), [](const QString& name) {
+                    return name.endsWith(QLatin1String(".Maximized"));
+                });
+                EXPECT_TRUE(placed) << "time and sales' place is missing; stored: " << stored.join(u',').toStdString();
+            }
+        }
+    }
+}
+
+// A new portfolio, never saved, with the wizard open again at the bar's
+// Exit: the close asks once whether to save it; Yes, then Cancel in the save
+// dialog, and the edits are kept in a recovery copy, as at an Exit with no
+// question open, before the program ends.
+TEST(Tallybar, ExitWhileAChangedPortfolioAsksKeepsItsEditsInARecoveryCopy)
+{
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    Corewell::IsSuiteRunning(0);
+    CControlRegistration().RegisterControls(nullptr);
+    const QString copy = CHalvRegBase().GetBaseFolder() + QStringLiteral("/Alpha (recovered).prt");
+    QFile::remove(copy);
+
+    DialogScript script;
+    // "Alpha" made with the wizard and not saved; then the answers at the close.
+    const auto makeAlpha = [&script](CPopupDialog* window) {
+        QAction* add = halvtest::enabledCommand(window, halv::portfolio::ID_ADD_NEW);
+        ASSERT_TRUE(add);
+        ModalWatcher::onNextModal([](QWidget* wizard) {
+            auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("304"));
+            ASSERT_TRUE(name);
+            name->setText(QStringLiteral("Alpha"));
+            for (const int id : {0x3024, 0x3024, 0x3025}) { // Next, Next (no symbols), Finish
+                bool clicked = false;
+                for (QAbstractButton* button : wizard->findChildren<QAbstractButton*>(QString::number(id)))
+                    if (!clicked && button->isVisible() && button->isEnabled()) {
+                        button->click();
+                        clicked = true;
+                    }
+                ASSERT_TRUE(clicked) << "no button " << id;
+            }
+        });
+        add->trigger();
+        script.clearShown();
+        script.answerMessageBox([](const DialogRecord& box) {
+            return box.text.startsWith(QStringLiteral("Save changes before closing")) ? IDYES
+                                                                                      : Dialogs::defaultAnswer(box.flags);
+        });
+        script.cancelFile();
+    };
+    ExitWhileAsking exit{SuiteControl::Portfolio, halv::portfolio::ID_ADD_NEW, ExitRoute::WindowBus, makeAlpha};
+    ASSERT_TRUE(exit.run()) << "the program did not end";
+    EXPECT_FALSE(exit.asked.isEmpty()) << "the wizard did not open again";
+    EXPECT_TRUE(exit.window.isNull());
+
+    QStringList boxes;
+    for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+        boxes << r.text;
+    EXPECT_EQ(boxes.filter(QStringLiteral("Save changes before closing Ledgera Alpha?")).size(), 1)
+        << "a close the window cannot stop asks once: " << boxes.join(u'|').toStdString();
+    EXPECT_EQ(script.count(DialogKind::SaveFile), 1);
+    EXPECT_TRUE(QFile::exists(copy)) << "no recovery copy at " << copy.toStdString();
 }
 
 // The exit on a new settings file while another program holds it locked

@@ -3,6 +3,7 @@
 // while the question shows, and the question answered after: the question
 // ends as cancelled, the process goes on, and the window goes only once its
 // code has returned.
+#include "common/halvregbase.h"
 #include "common/popupdialog.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "feedwire/suitecontrols.h"
@@ -15,6 +16,7 @@
 #include "portfolio/prtfixture.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
+#include "support/windowcommands.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -46,10 +48,7 @@ bool showsText(const QWidget* popup, const QString& pattern)
 
 QAction* command(const QWidget* popup, int id)
 {
-    for (QAction* action : popup->findChildren<QAction*>(QString::number(id)))
-        if (action->isEnabled())
-            return action;
-    return nullptr;
+    return halvtest::enabledCommand(popup, id);
 }
 
 // The button of the id on the page that shows.
@@ -149,6 +148,18 @@ protected:
         m_popup->DestroyWindow();
         m_keptWhileAsking = m_alive && m_popup->isVisible() && !m_popup->isDestroyed();
     }
+    // A new portfolio, "Growth", made with the wizard and not saved.
+    void makeNewPortfolio()
+    {
+        ModalWatcher::onNextModal([](QWidget* wizard) {
+            toTheSymbolsPage(wizard);
+            click(wizard, 0x3024); // no symbols: Yes goes to the last page
+            click(wizard, 0x3025); // Finish
+        });
+        QAction* add = command(m_popup, 32768);
+        ASSERT_TRUE(add);
+        add->trigger();
+    }
     // Watches the control's end, which must come after its code returned.
     void watchTheEnd()
     {
@@ -247,14 +258,7 @@ TEST_F(PopupAsks, ThePortfoliosSaveQuestionAtTheBarsCloseAll)
     m_popup = open(SuiteControl::Portfolio, "");
     ASSERT_TRUE(m_popup);
     watchTheEnd();
-    ModalWatcher::onNextModal([](QWidget* wizard) {
-        toTheSymbolsPage(wizard);
-        click(wizard, 0x3024); // no symbols: Yes goes to the last page
-        click(wizard, 0x3025); // Finish
-    });
-    QAction* add = command(m_popup, 32768);
-    ASSERT_TRUE(add);
-    add->trigger();
+    makeNewPortfolio();
     bool asked = false;
     script.answerMessageBox([&](const DialogRecord& box) {
         if (!box.text.startsWith(QStringLiteral("Save changes before closing")))
@@ -270,6 +274,40 @@ TEST_F(PopupAsks, ThePortfoliosSaveQuestionAtTheBarsCloseAll)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_returned; }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(asked);
     expectTheWindowGoesAfterItsCode();
+}
+
+// A close the window cannot stop (the bar's close-all after a lost feed) of
+// a new portfolio never saved: Yes to save, then Cancel in the save dialog.
+// The close asks once, shows one save dialog, and keeps the edits in a
+// recovery copy before the window goes.
+TEST_F(PopupAsks, AForcedCloseOfAChangedPortfolioAsksOnceAndKeepsARecoveryCopy)
+{
+    DialogScript script;
+    const QString copy = CHalvRegBase().GetBaseFolder() + QStringLiteral("/Growth (recovered).prt");
+    QFile::remove(copy);
+    QDir().mkpath(CHalvRegBase().GetBaseFolder()); // where a portfolio without a file keeps its copy
+    m_popup = open(SuiteControl::Portfolio, "");
+    ASSERT_TRUE(m_popup);
+    m_alive = m_popup;
+    makeNewPortfolio();
+    script.clearShown();
+
+    script.answerMessageBox([](const DialogRecord& box) {
+        return box.text.startsWith(QStringLiteral("Save changes before closing")) ? IDYES
+                                                                                  : Dialogs::defaultAnswer(box.flags);
+    });
+    script.cancelFile();
+    m_popup->DestroyWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_alive.isNull(); }, halvtest::kWaitLimitMs));
+
+    QStringList boxes;
+    for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+        boxes << r.text;
+    EXPECT_EQ(boxes.filter(QStringLiteral("Save changes before closing Ledgera Growth?")).size(), 1)
+        << boxes.join(u'|').toStdString();
+    EXPECT_EQ(script.count(DialogKind::SaveFile), 1);
+    EXPECT_TRUE(QFile::exists(copy)) << "no recovery copy at " << copy.toStdString();
+    EXPECT_EQ(boxes.filter(QStringLiteral("(recovered)")).size(), 1) << boxes.join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, PopupQuestions, ::testing::ValuesIn(kQuestions),

@@ -300,9 +300,7 @@ void MainPopUp::SaveSettings()
 {
     const bool allClosed = m_closedCount == int(m_portfolios.size());
     if (!allClosed) {
-        std::vector<CPortfolio*> unsaved;
-        if (!AskToSaveChanges(&unsaved))
-            KeepRecoveryCopies(unsaved);
+        AskAtAForcedClose();
         for (const auto& p : m_portfolios) {
             if (!p->m_open)
                 continue;

@@ -56,6 +56,10 @@ public:
     // False when a save the user asked for did not happen; those portfolios
     // are added to unsaved.
     bool AskToSaveChanges(std::vector<CPortfolio*>* unsaved = nullptr);
+    // The question of a close the window cannot stop (the bar's Exit, its
+    // close-all): asked once, and a save asked for that did not happen keeps
+    // the edits in a recovery copy; the window's end asks no more.
+    void AskAtAForcedClose();
 
     Hwnd GetSafeHwnd() const { return m_wnd.hwnd(); }
     CPortTreeCtrl* Tree() const { return m_tree; }

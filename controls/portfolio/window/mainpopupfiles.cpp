@@ -228,6 +228,15 @@ bool MainPopUp::AskToSaveChanges(std::vector<CPortfolio*>* unsaved)
     return saved;
 }
 
+void MainPopUp::AskAtAForcedClose()
+{
+    std::vector<CPortfolio*> unsaved;
+    if (AskToSaveChanges(&unsaved))
+        return;
+    KeepRecoveryCopies(unsaved);
+    m_askedToSave = true;
+}
+
 void MainPopUp::KeepRecoveryCopies(const std::vector<CPortfolio*>& unsaved)
 {
     for (CPortfolio* p : unsaved) {

@@ -17,6 +17,18 @@ namespace {
 // window's closing message.
 bool g_oneCopy = false;
 QPointer<CPort1Ctrl> g_controlWindow;
+
+// Whether the popup that hosts the control closes whatever the answer (the
+// bar's Exit or close-all, a workspace's close): it tells the control of the
+// close as it goes. By class name: the popup's type may come from the host
+// program's own copy of the library.
+bool HostClosesAnyway(const QWidget* control)
+{
+    for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+        if (w->inherits("halv::CPopupDialog"))
+            return static_cast<const CPopupDialog*>(w)->isDestroyed();
+    return false;
+}
 } // namespace
 
 CPort1Ctrl::CPort1Ctrl(QWidget* host) : HostedControl(host)
@@ -59,7 +71,12 @@ LResult CPort1Ctrl::controlMessage(MsgId msg, WParam wParam, LParam lParam)
 {
     if (msg == WM_POPUP_CLOSING) {
         // Changed portfolios are offered for saving while the window still
-        // shows; one the user chose to save and that was not saved keeps it.
+        // shows; one the user chose to save and that was not saved keeps it,
+        // or, when it goes anyway, is kept in a recovery copy.
+        if (m_dialog && HostClosesAnyway(this)) {
+            m_dialog->AskAtAForcedClose();
+            return 0;
+        }
         if (m_dialog && !m_dialog->AskToSaveChanges())
             return kPopupKeepOpen;
         return 0;
