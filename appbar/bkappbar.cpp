@@ -61,7 +61,9 @@ void CBkAppBar::InitInterface()
     CQuoteboardReg().GetMyListsFolder(folder);
     m_myListsFolder = folder;
     // A refused write is logged by the registry store; the folder in hand is used.
-    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue, m_myListsFolder);
+    if (RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue, m_myListsFolder)
+        == kRegSuccess)
+        m_myListsFolderStored = m_myListsFolder;
     CRegistryListConverter().ConvertRegistryLists(this);
 }
 
@@ -121,13 +123,20 @@ bool CBkAppBar::CloseNewsProgram(const QString& name)
 bool CBkAppBar::SaveBarSettings()
 {
     const QList<RegValue> values = QList<RegValue>{ToolbarStateValue()} + m_settings.Values(InstalledFolder());
+    // The lists folder only when the user changed it here, or the file lacks
+    // it: a watch list that saved into another folder meanwhile stored that one.
+    const bool listsChanged = m_myListsFolder != m_myListsFolderStored
+                              || !RegistryStore::value(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue);
     const RegValue lists = RegValue::fromString(kMyWatchListsValue, m_myListsFolder);
     for (;;) {
         // Read back through a connection of its own: a write can succeed into
         // a settings file that has been replaced or removed meanwhile.
         if (RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, InterfaceKey(), values) == kRegSuccess
-            && RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, kQuoteboardKey, {lists}) == kRegSuccess)
+            && (!listsChanged
+                || RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, kQuoteboardKey, {lists}) == kRegSuccess)) {
+            m_myListsFolderStored = m_myListsFolder;
             return true;
+        }
         const QString cause = RegistryStore::lastError();
         qWarning("HalvNyro: the bar's settings were not saved: %s", qUtf8Printable(cause));
         // Nobody can answer without a display, and the box's default is

@@ -103,6 +103,7 @@ protected:
     bool m_autoConnect = false;
     TallybarSettings m_settings;
     QString m_myListsFolder;
+    QString m_myListsFolderStored; // as read or last written: a list may store another meanwhile
     QPointer<CNewsTickerDlg> m_newsTicker;
     bool m_newsTickerShown = false;
 };

@@ -138,7 +138,8 @@ void CBriskovAppBar::OnClose()
 
 void CBriskovAppBar::OnEndSignal(int signal)
 {
-    std::fprintf(stdout, "HalvNyro: %s received: Exit\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
+    std::fprintf(stdout, "HalvNyro: %s received: Exit\n", name);
     std::fflush(stdout);
     if (!m_exiting)
         OnCommand(ID_EXIT_BAR);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,8 +16,10 @@ namespace {
 // The pipe the handler writes the signal's number into: the only thing a
 // signal handler may safely do here.
 int g_pipe[2] = {-1, -1};
-struct sigaction g_before[2];
-constexpr int kSignals[2] = {SIGTERM, SIGINT};
+// SIGHUP too: a closed terminal or a session's end, as SIGTERM is.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalCount = int(std::size(kSignals));
+struct sigaction g_before[kSignalCount];
 
 void Caught(int signal)
 {
@@ -38,7 +41,7 @@ EndSignals::EndSignals(int status, QObject* parent) : QObject(parent), m_status(
     action.sa_handler = Caught;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &action, &g_before[i]);
 }
 
@@ -51,7 +54,7 @@ EndSignals::~EndSignals()
 {
     if (!m_notifier)
         return;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &g_before[i], nullptr);
     delete m_notifier;
     ::close(g_pipe[0]);

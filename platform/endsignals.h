@@ -1,7 +1,8 @@
 #pragma once
 
 // A command-line tool that runs until it is ended ends as it would by
-// itself when it is asked to with SIGTERM or SIGINT (kill, Ctrl+C): the
+// itself when it is asked to with SIGTERM, SIGINT or SIGHUP (kill, Ctrl+C,
+// its terminal closed): the
 // signal ends the application's event loop, so the tool's own end runs and
 // its status tells how the run went, rather than the signal's. A program
 // with an end of its own (the bar's Exit) is handed the signal instead.
@@ -16,7 +17,7 @@ namespace halv {
 
 class EndSignals : public QObject {
 public:
-    // Catches SIGTERM and SIGINT until this goes; at one of them,
+    // Catches SIGTERM, SIGINT and SIGHUP until this goes; at one of them,
     // QCoreApplication::exit(status) once the event loop runs.
     explicit EndSignals(int status = 0, QObject* parent = nullptr);
     // Calls onSignal with the first of them once the event loop runs, and
@@ -24,7 +25,7 @@ public:
     explicit EndSignals(std::function<void(int signal)> onSignal, QObject* parent = nullptr);
     ~EndSignals() override;
 
-    // The signal that came (SIGTERM or SIGINT); 0 until one came.
+    // The signal that came; 0 until one came.
     int Received() const { return m_received; }
 
 private:

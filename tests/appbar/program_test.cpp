@@ -294,13 +294,13 @@ TEST(Programs, ExitAfterTheFeedWasKilledAndRelaunchedLeavesTheBarsValuesInTheFil
 }
 
 // An Exit from outside the bar while the bar itself asks (its Properties
-// sheet), and a session's end (SIGTERM) with or without that question: the
+// sheet), and a session's end (SIGTERM, SIGHUP) with or without that question: the
 // question ends as cancelled, and the program ends with the bar's values and
 // those of the windows it closed (the portfolio's layout, time and sales'
 // place, each window's place) in the file.
 TEST(Programs, AnExitFromOutsideEndsTheProgramWithTheBarsAndTheWindowsValuesSaved)
 {
-    enum class Route { WindowBus, EndSignal };
+    enum class Route { WindowBus, EndSignal, HangUp };
     struct Case {
         const char* name;
         bool properties; // the bar's Properties sheet open at the Exit
@@ -308,7 +308,8 @@ TEST(Programs, AnExitFromOutsideEndsTheProgramWithTheBarsAndTheWindowsValuesSave
     };
     const Case cases[] = {{"Properties open, Exit over the window bus", true, Route::WindowBus},
                           {"Properties open, SIGTERM", true, Route::EndSignal},
-                          {"no question, SIGTERM", false, Route::EndSignal}};
+                          {"no question, SIGTERM", false, Route::EndSignal},
+                          {"no question, SIGHUP", false, Route::HangUp}};
     const SuiteControl windows[] = {SuiteControl::Portfolio, SuiteControl::TimeAndSales};
     using namespace halv::portfolio;
     const QString tnsKey = halv::timesales::kSettingsKey;
@@ -338,8 +339,10 @@ TEST(Programs, AnExitFromOutsideEndsTheProgramWithTheBarsAndTheWindowsValuesSave
         }
         if (c.route == Route::WindowBus)
             ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(TallybarCmd::Exit), 0));
-        else
+        else if (c.route == Route::EndSignal)
             halvnyro.process.terminate();
+        else
+            ::kill(pid_t(halvnyro.process.processId()), SIGHUP);
         EXPECT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs)) << "the program went on after Exit";
         EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(halvnyro.process.exitCode(), 0);

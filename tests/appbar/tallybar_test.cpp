@@ -857,6 +857,23 @@ TEST(Tallybar, ExitWithTheSettingsFileLockedTellsAndRetriesTheSave)
     }
 }
 
+// The bar writes the lists folder back only when its user changed it: a
+// watch list that stored another folder while the bar ran keeps it at Exit.
+TEST(Tallybar, ExitKeepsAListsFolderAnotherProgramStoredMeanwhile)
+{
+    const QString other = QStringLiteral("/elsewhere/lists/");
+    {
+        DialogScript script;
+        CBriskovAppBar bar;
+        feed(bar, WM_FEED_READY);
+        ASSERT_NE(bar.MyListsFolder(), other);
+        ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue, other),
+                  kRegSuccess);
+        bar.OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+    }
+    EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue)->text(), other);
+}
+
 TEST(Tallybar, NewsRefusingToCloseKeepsTheBarWhole)
 {
     halvtest::registerAs(QStringLiteral("Brisko.SnapQuote.1"));
