@@ -538,17 +538,8 @@ void CMainFrame::FinishClose()
     m_document.ClosePopups();
     // The list's own questions end as cancelled, and the close goes on once
     // the code that asked them has returned: it still uses the list.
-    if (Dialogs::asksIn(this)) {
-        qCInfo(lcQuoteboard, "the list closes once its open questions ended");
-        Dialogs::endQuestionsOf(this, [this] { FinishClose(); });
+    if (Dialogs::closeAfterQuestions(this, [this] { FinishClose(); }))
         return;
-    }
-    // Inside another modal dialog's loop the list must outlive the dialog:
-    // try again once it has ended.
-    if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(kCloseRetryMs, this, [this] { FinishClose(); });
-        return;
-    }
     // Open notices go with the list; closing one stops its sound.
     for (CAlertsNotice* notice : findChildren<CAlertsNotice*>())
         notice->close();
