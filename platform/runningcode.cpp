@@ -25,6 +25,7 @@ thread_local std::vector<Running> t_running;
 struct Waiter {
     QPointer<QWidget> window;
     std::function<void()> then;
+    bool everyQuestion = false; // also until no question is open
 };
 
 thread_local std::vector<Waiter> t_waiters;
@@ -32,7 +33,8 @@ thread_local std::vector<Waiter> t_waiters;
 void releaseWaiters()
 {
     for (auto it = t_waiters.begin(); it != t_waiters.end();) {
-        if (it->window && RunningCode::runsIn(it->window)) {
+        if (it->window
+            && (RunningCode::runsIn(it->window) || (it->everyQuestion && RunningCode::inQuestion()))) {
             ++it;
             continue;
         }
@@ -156,7 +158,20 @@ void RunningCode::whenReturned(QWidget* window, std::function<void()> then)
 {
     if (!window)
         return;
-    t_waiters.push_back({window, std::move(then)});
+    t_waiters.push_back({window, std::move(then), false});
+    releaseWaiters();
+}
+
+bool RunningCode::inQuestion()
+{
+    return std::any_of(t_running.begin(), t_running.end(), [](const Running& r) { return r.loop; });
+}
+
+void RunningCode::whenQuestionsEnded(QWidget* window, std::function<void()> then)
+{
+    if (!window)
+        return;
+    t_waiters.push_back({window, std::move(then), true});
     releaseWaiters();
 }
 

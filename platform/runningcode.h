@@ -58,6 +58,10 @@ public:
     // is open, on a later turn of the event loop and only while the window
     // is there.
     static void whenReturned(QWidget* window, std::function<void()> then);
+    // Whether a question's loop is open now.
+    static bool inQuestion();
+    // As whenReturned, and once no question of any window is open either.
+    static void whenQuestionsEnded(QWidget* window, std::function<void()> then);
 };
 
 } // namespace halv

@@ -7,6 +7,7 @@
 #include "common/quoteboardmessages.h"
 #include "datalayer/datalayermessages.h"
 #include "platform/dialogs.h"
+#include "platform/runningcode.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "quoteboard/app/alertsnotice.h"
@@ -540,6 +541,12 @@ void CMainFrame::FinishClose()
     // the code that asked them has returned: it still uses the list.
     if (Dialogs::closeAfterQuestions(this, [this] { FinishClose(); }))
         return;
+    // Inside another window's question the list outlives it: code below its
+    // loop may still use the list.
+    if (RunningCode::inQuestion()) {
+        RunningCode::whenQuestionsEnded(this, [this] { FinishClose(); });
+        return;
+    }
     // Open notices go with the list; closing one stops its sound.
     for (CAlertsNotice* notice : findChildren<CAlertsNotice*>())
         notice->close();
