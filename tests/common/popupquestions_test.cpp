@@ -324,11 +324,11 @@ TEST_F(PopupAsks, SymbolSearchInTwoWindowsTheUserCannotOpenTheSecondAndTheFirstA
     ASSERT_TRUE(salesSearch && snapSearch);
     QWidget* snapButton = nullptr;
     for (QObject* o : snapSearch->associatedObjects())
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && w->window() == snap)
+        if (auto* w = qobject_cast<QAbstractButton*>(o); w && w->isVisible() && w->window() == snap)
             snapButton = w;
     ASSERT_TRUE(snapButton) << "the snap quote shows no Symbol Search button";
 
-    QPointer<QWidget> second;
+    bool second = false;
     QElapsedTimer answered;
     ModalWatcher::onNextModal([&](QWidget* first) {
         EXPECT_EQ(QApplication::activeModalWidget(), first);
@@ -337,7 +337,7 @@ TEST_F(PopupAsks, SymbolSearchInTwoWindowsTheUserCannotOpenTheSecondAndTheFirstA
         // second question would open inside this one's loop.
         // It would open and run inside the click: watched only meanwhile.
         const ModalWatcher watcher([&](QWidget* dialog) {
-            second = dialog;
+            second = true;
             qobject_cast<QDialog*>(dialog)->reject();
         });
         QTest::mouseClick(snap->windowHandle(), Qt::LeftButton, {}, snapButton->mapTo(snap, snapButton->rect().center()));
