@@ -31,7 +31,7 @@ CAddNewWorkspace::CAddNewWorkspace(QWidget* parent) : QDialog(parent)
 
 int CAddNewWorkspace::DoModal()
 {
-    return halv::Dialogs::execModal(*this) == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
+    return halv::Dialogs::doModal(*this);
 }
 
 void CAddNewWorkspace::accept()

@@ -105,7 +105,7 @@ CSelectApplications::CSelectApplications(const QList<int>& codes, const QStringL
 
 int CSelectApplications::DoModal()
 {
-    return halv::Dialogs::execModal(*this) == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
+    return halv::Dialogs::doModal(*this);
 }
 
 void CSelectApplications::OnInitDialog(const QList<int>& codes, const QStringList& params)

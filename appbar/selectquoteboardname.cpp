@@ -39,7 +39,7 @@ CSelectQuoteboardName::CSelectQuoteboardName(QWidget* parent) : QDialog(parent)
 
 int CSelectQuoteboardName::DoModal()
 {
-    return halv::Dialogs::execModal(*this) == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
+    return halv::Dialogs::doModal(*this);
 }
 
 void CSelectQuoteboardName::accept()

@@ -69,7 +69,7 @@ CSelectWorkspaces::CSelectWorkspaces(QWidget* parent) : QDialog(parent)
 
 int CSelectWorkspaces::DoModal()
 {
-    return halv::Dialogs::execModal(*this) == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
+    return halv::Dialogs::doModal(*this);
 }
 
 std::optional<QString> CSelectWorkspaces::AskWorkspaceName()

@@ -46,7 +46,7 @@ CSymbolPopup::CSymbolPopup(const QString& prompt, int recentKind, QWidget* paren
 
 int CSymbolPopup::DoModal()
 {
-    return halv::Dialogs::execModal(*this) == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
+    return halv::Dialogs::doModal(*this);
 }
 
 std::optional<QString> CSymbolPopup::RunSymbolSearch(const QString& start)

@@ -309,17 +309,8 @@ bool CPopupDialog::DestroyWindow()
         return false;
     // The window's code waits inside a question of its own: the question
     // ends as cancelled and the window goes once that code has gone on.
-    if (Dialogs::asksIn(this)) {
-        if (!m_closeAfterQuestions) {
-            m_closeAfterQuestions = true;
-            qCInfo(lcCommon, "%s closes once its open questions ended", qUtf8Printable(m_strCaption));
-            Dialogs::endQuestionsOf(this, [this] {
-                m_closeAfterQuestions = false;
-                DestroyWindow();
-            });
-        }
+    if (Dialogs::closeAfterQuestions(this, [this] { DestroyWindow(); }))
         return true;
-    }
     m_destroyed = true;
     // Questions about unsaved work come while the window is still there.
     if (m_control && !m_controlAsked)

@@ -144,7 +144,6 @@ private:
     bool m_destroyed = false;
     bool m_controlAsked = false; // the control was told of this close already
     bool m_asking = false;       // the control is being told of a close
-    bool m_closeAfterQuestions = false; // closes once its open questions ended
 };
 
 } // namespace halv

@@ -152,7 +152,7 @@ void CSymbolSearch::SetSearchText(const QString& text)
 
 int CSymbolSearch::DoModal()
 {
-    return halv::Dialogs::execModal(*this) == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
+    return halv::Dialogs::doModal(*this);
 }
 
 void CSymbolSearch::OnToggleOptions()

@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "platform/checkedfile.h"
+#include "platform/platformlog.h"
 #include "platform/runningcode.h"
 
 #include <QAbstractButton>
@@ -54,7 +55,8 @@ void remember(const DialogRecord& rec)
 // The questions running now, outermost first: the dialogs inside execModal,
 // the menus inside execMenu and the scripted answers being given, each with
 // the windows it is asked in: its owner's window and that window's owners,
-// and the windows whose code was running when it was asked.
+// and the windows of the code asking it inside the question that was
+// innermost when it was asked.
 struct RunningQuestion {
     QPointer<QWidget> widget; // the dialog or menu; none for a scripted answer
     std::vector<QPointer<QWidget>> windows;
@@ -73,15 +75,29 @@ quint64& questionsAsked()
     return count;
 }
 
-struct AfterQuestions {
-    QPointer<QWidget> window;
-    std::function<void()> then;
-};
-
-std::vector<AfterQuestions>& afterQuestions()
+// The windows whose close waits for their questions now.
+std::vector<QPointer<QWidget>>& closesWaiting()
 {
-    static std::vector<AfterQuestions> waiting;
+    static std::vector<QPointer<QWidget>> waiting;
     return waiting;
+}
+
+// The windows whose questions are being ended, until their code has returned.
+std::vector<QPointer<QWidget>>& windowsEnding()
+{
+    static std::vector<QPointer<QWidget>> ending;
+    return ending;
+}
+
+// Whether the owner's window, or one that owns it, is ending its questions:
+// a dialog that would open again (a name refused, a file refused) does not.
+bool endingQuestionsOver(QWidget* owner)
+{
+    const auto& ending = windowsEnding();
+    for (QWidget* w : RunningCode::ownerWindows(owner))
+        if (std::find(ending.begin(), ending.end(), w) != ending.end())
+            return true;
+    return false;
 }
 
 std::vector<QPointer<QWidget>> windowsAskedIn(QWidget* owner)
@@ -98,33 +114,35 @@ std::vector<QPointer<QWidget>> windowsAskedIn(QWidget* owner)
     return windows;
 }
 
-// Those waiting on a window none of whose questions runs any more go on
-// once the code that was asking has returned to the event loop.
-void releaseAfterQuestions()
+bool askedIn(const RunningQuestion& question, const QWidget* window)
 {
-    auto& waiting = afterQuestions();
-    for (auto it = waiting.begin(); it != waiting.end();) {
-        if (it->window && Dialogs::asksIn(it->window)) {
-            ++it;
-            continue;
-        }
-        if (it->window)
-            RunningCode::whenReturned(it->window, std::move(it->then));
-        it = waiting.erase(it);
-    }
+    return std::find(question.windows.begin(), question.windows.end(), window) != question.windows.end();
+}
+
+// Whether a question the window is not asked in runs inside the window's
+// innermost one: the window's code cannot return before it has ended.
+bool heldByAnotherWindow(const QWidget* window)
+{
+    const auto& running = runningQuestions();
+    for (auto it = running.rbegin(); it != running.rend(); ++it)
+        if (askedIn(*it, window))
+            return it != running.rbegin();
+    return false;
 }
 
 // Runs one question in the modal path: registered while it runs, released
 // after, nested ones in the order they were entered.
 template <class F>
-auto runQuestion(QWidget* widget, QWidget* owner, std::function<void()> end, F run) -> decltype(run())
+auto runQuestion(QWidget* widget, QWidget* owner, std::function<void()> end, F run, bool menu = false)
+    -> decltype(run())
 {
     auto& running = runningQuestions();
-    running.push_back({widget, windowsAskedIn(owner), std::move(end)});
+    std::vector<QPointer<QWidget>> windows = windowsAskedIn(owner);
+    running.push_back({widget, windows, std::move(end)});
     ++questionsAsked();
+    const RunningCode::Question loop(windows, menu);
     auto result = run();
     running.pop_back();
-    releaseAfterQuestions();
     return result;
 }
 
@@ -148,6 +166,8 @@ Road roadFor(DialogKind kind, std::optional<DialogScript::Answer>& answer)
 {
     if (DialogScript* script = DialogScript::current()) {
         answer = script->take(kind);
+        if (answer && answer->real)
+            return Road::Real;
         return answer ? Road::Scripted : Road::Default;
     }
     return Dialogs::canShowRealDialogs() ? Road::Real : Road::Default;
@@ -240,6 +260,34 @@ void fitFileDialog(QFileDialog& dialog)
     });
 }
 
+// Qt's own file dialog asks its overwrite question outside the path: a
+// close neither ends it nor drops its answer, and a Yes after the close
+// accepts the cancelled dialog. The question is asked here, through the
+// path and over the dialog, and only a Yes given while the dialog is still
+// open accepts it.
+class SaveAsDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool m_confirmOverwrite = false;
+
+protected:
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (m_confirmOverwrite && acceptMode() == AcceptSave && !files.isEmpty()) {
+            const QFileInfo info(files.constFirst());
+            if (info.exists() && !info.isDir()) {
+                const int answer = Dialogs::messageBox(
+                    this, QObject::tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                    windowTitle(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+                if (answer != IDYES || !isVisible())
+                    return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& options, bool save,
                                   int* button = nullptr, QStringList* several = nullptr)
 {
@@ -273,13 +321,13 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
         QString title = options.title;
         if (title.isEmpty())
             title = save ? QObject::tr("Save As") : QObject::tr("Open");
-        QFileDialog dlg(parent, title, options.initialDir, Dialogs::qtFilter(options.filter));
+        SaveAsDialog dlg(parent, title, options.initialDir, Dialogs::qtFilter(options.filter));
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(several ? QFileDialog::ExistingFiles
                         : !save && (options.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                                        : QFileDialog::AnyFile);
-        if (save && !(options.flags & OFN_OVERWRITEPROMPT))
-            dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        dlg.m_confirmOverwrite = save && (options.flags & OFN_OVERWRITEPROMPT);
         if (!options.defaultExt.isEmpty())
             dlg.setDefaultSuffix(options.defaultExt);
         if (!options.fileName.isEmpty())
@@ -310,6 +358,8 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
                 rec.path = chosen;
                 break;
             }
+            if (endingQuestionsOver(parent))
+                break;
             dlg.selectFile(options.fileName); // refused: open again on the proposed name
         }
         break;
@@ -343,9 +393,9 @@ bool Dialogs::canShowRealDialogs()
 
 int Dialogs::execModal(QDialog& dialog)
 {
-    // Qt's default for exec() blocks every window of the application.
-    if (dialog.parentWidget())
-        dialog.setWindowModality(Qt::WindowModal);
+    // Its loop is nested in the loops below it: a question open below could
+    // return only after this one, so this one blocks every window.
+    dialog.setWindowModality(Qt::ApplicationModal);
     QPointer<QDialog> guard(&dialog);
     return runQuestion(&dialog, dialog.parentWidget(), [guard] { if (guard) guard->reject(); },
                        [&] { return dialog.exec(); });
@@ -355,7 +405,7 @@ QAction* Dialogs::execMenu(QMenu& menu, const QPoint& at)
 {
     QPointer<QMenu> guard(&menu);
     QPointer<QAction> chosen = runQuestion(&menu, menu.parentWidget(), [guard] { if (guard) guard->close(); },
-                                           [&] { return QPointer<QAction>(menu.exec(at)); });
+                                           [&] { return QPointer<QAction>(menu.exec(at)); }, true);
     return chosen;
 }
 
@@ -390,15 +440,49 @@ void Dialogs::endQuestionsOf(QWidget* window, std::function<void()> then)
         then();
         return;
     }
-    afterQuestions().push_back({window, std::move(then)});
+    auto& ending = windowsEnding();
+    ending.erase(std::remove(ending.begin(), ending.end(), nullptr), ending.end());
+    ending.emplace_back(window);
+    RunningCode::whenReturned(window, [window, then = std::move(then)] {
+        auto& ending = windowsEnding();
+        ending.erase(std::remove(ending.begin(), ending.end(), window), ending.end());
+        then();
+    });
     // Copied: a question's end may run code that asks or ends others.
     std::vector<std::function<void()>> ends;
     const auto& running = runningQuestions();
     for (auto it = running.rbegin(); it != running.rend(); ++it)
-        if (std::find(it->windows.begin(), it->windows.end(), window) != it->windows.end())
+        if (askedIn(*it, window))
             ends.push_back(it->end);
     for (const auto& end : ends)
         end();
+}
+
+bool Dialogs::closeAfterQuestions(QWidget* window, std::function<void()> close)
+{
+    if (!asksIn(window))
+        return false;
+    auto& waiting = closesWaiting();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), nullptr), waiting.end());
+    if (std::find(waiting.begin(), waiting.end(), window) != waiting.end())
+        return true;
+    waiting.emplace_back(window);
+    qCInfo(lcDialogs, "%s closes once its open questions ended", qUtf8Printable(window->windowTitle()));
+    // Closed while another window's question runs inside its own: that one
+    // stays open, and this window's code returns only after it.
+    if (heldByAnotherWindow(window))
+        window->hide();
+    endQuestionsOf(window, [window, close = std::move(close)] {
+        auto& waiting = closesWaiting();
+        waiting.erase(std::remove(waiting.begin(), waiting.end(), window), waiting.end());
+        close();
+    });
+    return true;
+}
+
+int Dialogs::doModal(QDialog& dialog)
+{
+    return execModal(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 std::vector<int> Dialogs::buttonsFor(unsigned flags)
@@ -728,6 +812,10 @@ int Dialogs::print(QWidget* parent, QPrinter& printer, PrintDialogOptions& optio
                 if (why.isEmpty())
                     break;
                 tellPrintRefused(parent, why);
+                if (endingQuestionsOver(parent)) {
+                    rec.result = IDCANCEL;
+                    break;
+                }
             }
             if (rec.result == IDOK)
                 rec.path = printer.outputFileName();

@@ -173,10 +173,13 @@ public:
     static std::vector<int> buttonsFor(unsigned flags);
     // "Desc (*.x)|*.x|Desc2|*.y;*.z||" as Qt's ";;"-separated filter list.
     static QString qtFilter(const QString& filter);
-    // Runs the dialog modal to its owner's window only, as the platform's
-    // dialogs are: the process's other top-level windows stay live. Without
-    // an owner it blocks the whole application.
+    // Runs the dialog's own loop, blocking every window of the process while
+    // it is open: a question asked inside it nests in its loop, and one
+    // opened below could not return before it. It belongs to its owner's
+    // window, whose close ends it.
     static int execModal(QDialog& dialog);
+    // execModal's answer as the platform's ids: IDOK when accepted, else IDCANCEL.
+    static int doModal(QDialog& dialog);
     // Runs the menu's loop at the point as execModal runs a dialog: the
     // chosen action, or none when it was closed or its window went.
     static QAction* execMenu(QMenu& menu, const QPoint& at);
@@ -193,6 +196,12 @@ public:
     // runs, on a later turn of the event loop and only while the window is
     // there; at once when none runs.
     static void endQuestionsOf(QWidget* window, std::function<void()> then);
+    // A window's close that meets its open questions: false when it asks
+    // none, and the close goes on now. Otherwise they end as cancelled, and
+    // close is called once they and the code that asked them have returned,
+    // once however often the close comes meanwhile. A window whose question
+    // waits under another window's hides at once.
+    static bool closeAfterQuestions(QWidget* window, std::function<void()> close);
     // Whether a real dialog can be shown: a widget application on a display.
     static bool canShowRealDialogs();
 

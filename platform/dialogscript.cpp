@@ -67,6 +67,14 @@ DialogScript& DialogScript::pressFileExtraButton()
     return *this;
 }
 
+DialogScript& DialogScript::showRealFileDialog()
+{
+    Answer a;
+    a.real = true;
+    m_files.push_back(std::move(a));
+    return *this;
+}
+
 DialogScript& DialogScript::answerFolder(const QString& path)
 {
     Answer a;

@@ -61,6 +61,9 @@ public:
     DialogScript& cancelFile();
     // The next open dialog with buttons ends by its third button.
     DialogScript& pressFileExtraButton();
+    // The next open or save dialog is the real one, shown even offscreen, for
+    // the test to work through a ModalWatcher; its own questions are scripted.
+    DialogScript& showRealFileDialog();
     DialogScript& answerFolder(const QString& path);
     DialogScript& cancelFolder();
     DialogScript& answerColor(const QColor& color);
@@ -89,6 +92,7 @@ public:
         QColor color;
         QFont font;
         int choice = -1;
+        bool real = false; // show the real dialog
     };
     std::optional<Answer> take(DialogKind kind);
     void record(const DialogRecord& rec) { m_shown.push_back(rec); }

@@ -81,7 +81,7 @@ int CCSVOptionsDlg::DoModal()
     const QRect area = owner ? owner->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
     if (area.isValid())
         move(area.center() - rect().center());
-    return Dialogs::execModal(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return Dialogs::doModal(*this);
 }
 
 void CCSVOptionsDlg::accept()

@@ -7,6 +7,7 @@
 #include "common/quoteboardmessages.h"
 #include "datalayer/datalayermessages.h"
 #include "platform/dialogs.h"
+#include "platform/runningcode.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "quoteboard/app/alertsnotice.h"
@@ -538,15 +539,12 @@ void CMainFrame::FinishClose()
     m_document.ClosePopups();
     // The list's own questions end as cancelled, and the close goes on once
     // the code that asked them has returned: it still uses the list.
-    if (Dialogs::asksIn(this)) {
-        qCInfo(lcQuoteboard, "the list closes once its open questions ended");
-        Dialogs::endQuestionsOf(this, [this] { FinishClose(); });
+    if (Dialogs::closeAfterQuestions(this, [this] { FinishClose(); }))
         return;
-    }
-    // Inside another modal dialog's loop the list must outlive the dialog:
-    // try again once it has ended.
-    if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(kCloseRetryMs, this, [this] { FinishClose(); });
+    // Inside another window's question the list outlives it: code below its
+    // loop may still use the list.
+    if (RunningCode::inQuestion()) {
+        RunningCode::whenQuestionsEnded(this, [this] { FinishClose(); });
         return;
     }
     // Open notices go with the list; closing one stops its sound.

@@ -874,6 +874,54 @@ TEST(Tallybar, ExitKeepsAListsFolderAnotherProgramStoredMeanwhile)
     EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue)->text(), other);
 }
 
+// The link lost while time and sales asks its Symbol Search: the bar's
+// "close all open windows?" comes inside that question, and Yes closes
+// every window within a few seconds, with no other answer given.
+TEST(Tallybar, CloseAllAtALostLinkWhileAWindowAsksClosesEveryWindow)
+{
+    halvtest::TestFeed nyro{halvtest::TestFeed::Where::Process};
+    ASSERT_TRUE(nyro.start()) << nyro.why().toStdString();
+    Corewell::IsSuiteRunning(0); // this process is the main program
+    CControlRegistration().RegisterControls(nullptr);
+    DialogScript script;
+    CBriskovAppBar bar;
+    bar.StartFeedClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.IsFeedConnected(); }, halvtest::kWaitLimitMs));
+    // Whatever fails, no window outlives the test.
+    const struct Closer {
+        CBriskovAppBar& bar;
+        ~Closer() { bar.DestroyAllPopups(); }
+    } closer{bar};
+    bar.OnCommand(ApplicationTable::CommandOf(AppTimeAndSales));
+    bar.OnCommand(ApplicationTable::CommandOf(AppSnapQuote));
+    ASSERT_EQ(bar.Popups().size(), 2);
+    QPointer<CPopupDialog> sales(bar.Popups()[0]);
+    QPointer<CPopupDialog> snap(bar.Popups()[1]);
+    QAction* search = nullptr;
+    for (QAction* action : sales->findChildren<QAction*>(QStringLiteral("201")))
+        if (action->isEnabled())
+            search = action;
+    ASSERT_TRUE(search);
+
+    script.answerMessageBox(IDYES);
+    QPointer<QWidget> question;
+    ModalWatcher::onNextModal([&](QWidget* dialog) {
+        question = dialog;
+        feed(bar, WM_FEED_DISCONNECTED, 1);
+    });
+    bool returned = false;
+    QMetaObject::invokeMethod(search, [&] {
+        search->trigger();
+        returned = true;
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales && !snap; }, 5000)) << "a window stayed open";
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(question.isNull());
+    EXPECT_TRUE(bar.Popups().isEmpty());
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_TRUE(script.last()->text.endsWith(QStringLiteral("Would you like to close all open windows?")));
+}
+
 TEST(Tallybar, NewsRefusingToCloseKeepsTheBarWhole)
 {
     halvtest::registerAs(QStringLiteral("Brisko.SnapQuote.1"));

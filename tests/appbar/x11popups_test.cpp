@@ -6,6 +6,8 @@
 
 #include "appbar/tallybarmenu.h"
 
+#include <QElapsedTimer>
+
 using namespace halv;
 using namespace halvtest;
 
@@ -236,5 +238,94 @@ TEST_F(X11Suite, AWindowRestoredUnderATopDockedBarShowsItsTitleBarBelowTheBar)
         << restored.width() << 'x' << restored.height();
     EXPECT_TRUE(belowTheBar());
     shootAs(QStringLiteral("top-bar-restored"));
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
+// A point of the window's body that no other of the given frames covers.
+namespace {
+
+QPoint uncoveredPoint(const QRect& body, const std::vector<QRect>& over)
+{
+    for (int y = body.top() + 10; y < body.bottom(); y += 10)
+        for (int x = body.left() + 10; x < body.right(); x += 10)
+            if (std::none_of(over.begin(), over.end(), [&](const QRect& r) { return r.contains(QPoint(x, y)); }))
+                return QPoint(x, y);
+    return {};
+}
+
+} // namespace
+
+// A question open in one window blocks every other window of the process
+// until it ends, so no answer waits for a question opened later: with time
+// and sales' Company Search open, a right click on the snap quote (the
+// user's way to its own questions) shows no menu. Once the search has
+// ended, and after CSV Options opened and cancelled, nothing of either
+// question stays behind: time and sales comes to the front at once and
+// both windows show their menus on a right click.
+TEST_F(X11Suite, AQuestionOpenInOneWindowBlocksTheOthersUntilItEndsAndLeavesNothingBehind)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const X11Desktop::Client sales = openFromBar(AppTimeAndSales);
+    ASSERT_NE(sales.window, 0u);
+    ASSERT_TRUE(desktop.type(QStringLiteral("MSFT")));
+    desktop.key(X11Desktop::kReturn);
+    ASSERT_TRUE(waitForTitle(sales.window, QStringLiteral("MSFT - Time & Sales")));
+    const X11Desktop::Client snap = openFromBar(AppSnapQuote);
+    ASSERT_NE(snap.window, 0u);
+    // Apart, in the far corner: a click on either lands on it.
+    const QRect area = desktop.workArea();
+    const QRect snapFrame = desktop.frameGeometry(snap.window);
+    const QPoint corner(std::max(area.left(), area.right() - snapFrame.width() - 8),
+                        std::max(area.top(), area.bottom() - snapFrame.height() - 8));
+    desktop.moveFrame(snap.window, corner);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.frameGeometry(snap.window).topLeft() == corner; }, kWaitMs));
+
+    // A command of time and sales' menu, by its key: the question it opens.
+    const auto ask = [&](std::uint32_t key, const QString& title) {
+        EXPECT_TRUE(raiseByTitle(sales.window));
+        const auto before = desktop.clients();
+        desktop.click(bodyOf(desktop.geometry(sales.window)).center(), 3);
+        EXPECT_NE(newMenu(before, kWaitMs).window, 0u) << "no menu on time and sales";
+        desktop.key(key);
+        return waitForNewWindow(before, pid, [&](const QString& t) { return t == title; });
+    };
+
+    const X11Desktop::Client search = ask('c', QStringLiteral("Search for Company"));
+    ASSERT_NE(search.window, 0u) << "no Company Search";
+    const QPoint onSnap = uncoveredPoint(bodyOf(desktop.geometry(snap.window)),
+                                         {desktop.frameGeometry(sales.window), desktop.frameGeometry(search.window)});
+    ASSERT_FALSE(onSnap.isNull()) << "the snap quote lies under the other windows";
+    const auto beforeClick = desktop.clients();
+    desktop.click(onSnap, 3);
+    // Where the window is not blocked, its menu shows within a moment.
+    const X11Desktop::Client blockedMenu = newMenu(beforeClick, 3000);
+    EXPECT_EQ(blockedMenu.window, 0u) << "the snap quote took a right click while time and sales asked";
+    shootAs(QStringLiteral("question-blocks"));
+    if (blockedMenu.window)
+        desktop.key(X11Desktop::kEscape);
+    ASSERT_TRUE(raiseByTitle(search.window));
+    desktop.key(X11Desktop::kEscape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isShown(search.window); }, kWaitMs)) << "the search stayed";
+
+    const X11Desktop::Client options = ask('f', QStringLiteral("CSV Options"));
+    ASSERT_NE(options.window, 0u) << "no CSV Options";
+    ASSERT_TRUE(waitForActive(options.window));
+    desktop.key(X11Desktop::kEscape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isShown(options.window); }, kWaitMs)) << "CSV Options stayed";
+
+    for (const X11Desktop::Client& w : {snap, sales}) {
+        SCOPED_TRACE(w.title.toStdString());
+        QElapsedTimer raised;
+        raised.start();
+        ASSERT_TRUE(raiseByTitle(w.window));
+        EXPECT_LT(raised.elapsed(), 3000) << "the window came to the front only after " << raised.elapsed() << " ms";
+        EXPECT_TRUE(openAndDismissMenu(pid, bodyOf(desktop.geometry(w.window)).center()));
+    }
+    closeWithTitleButton(snap.window);
+    closeWithTitleButton(sales.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(snap.window) && !isShown(sales.window); }, kWaitMs));
     EXPECT_EQ(bar.state(), QProcess::Running);
 }

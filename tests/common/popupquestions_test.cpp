@@ -5,6 +5,7 @@
 // code has returned.
 #include "common/halvregbase.h"
 #include "common/popupdialog.h"
+#include "common/symbolsearch.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "feedwire/suitecontrols.h"
 #include "outside/corewell/corewell.h"
@@ -13,6 +14,7 @@
 #include "platform/dialogscript.h"
 #include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
+#include "platform/runningcode.h"
 #include "portfolio/prtfixture.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -20,11 +22,18 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -308,6 +317,220 @@ TEST_F(PopupAsks, AForcedCloseOfAChangedPortfolioAsksOnceAndKeepsARecoveryCopy)
     EXPECT_EQ(script.count(DialogKind::SaveFile), 1);
     EXPECT_TRUE(QFile::exists(copy)) << "no recovery copy at " << copy.toStdString();
     EXPECT_EQ(boxes.filter(QStringLiteral("(recovered)")).size(), 1) << boxes.join(u'|').toStdString();
+}
+
+// Symbol Search answered as a user does: by symbol, the symbol's row chosen
+// and "Use Selected Symbol".
+void chooseSymbol(QWidget* dialog, const QString& symbol)
+{
+    auto* bySymbol = dialog->findChild<QRadioButton*>(QString::number(CSymbolSearch::IDC_BY_SYMBOL));
+    auto* text = dialog->findChild<QLineEdit*>(QString::number(CSymbolSearch::IDC_SEARCH_TEXT));
+    auto* results = dialog->findChild<QTreeWidget*>(QString::number(CSymbolSearch::IDC_RESULTS));
+    ASSERT_TRUE(bySymbol && text && results);
+    bySymbol->click();
+    text->setText(symbol);
+    click(dialog, CSymbolSearch::IDC_SEARCH);
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int i = 0; i < results->topLevelItemCount() && !row; ++i)
+            if (results->topLevelItem(i)->text(0) == symbol)
+                row = results->topLevelItem(i);
+        return row != nullptr;
+    }, halvtest::kWaitLimitMs)) << "the search found no " << symbol.toStdString();
+    row->setSelected(true);
+    click(dialog, CSymbolSearch::IDC_USE_SELECTED);
+}
+
+QString symbolShown(const CPopupDialog* popup)
+{
+    const auto* box = popup->findChild<QComboBox*>();
+    return box ? box->currentText() : QString();
+}
+
+// Time and sales and the snap quote in one process, each with its Symbol
+// Search. While the first is open the user cannot open the second: it
+// blocks every window. Answered, the first window shows the symbol at once.
+TEST_F(PopupAsks, SymbolSearchInTwoWindowsTheUserCannotOpenTheSecondAndTheFirstAnswerShowsAtOnce)
+{
+    DialogScript script;
+    CPopupDialog* sales = open(SuiteControl::TimeAndSales, "IBM");
+    CPopupDialog* snap = open(SuiteControl::SnapQuote, "IBM");
+    ASSERT_TRUE(sales && snap);
+    QPointer<CPopupDialog> salesAlive(sales), snapAlive(snap);
+    QAction* salesSearch = command(sales, 201);
+    QAction* snapSearch = command(snap, 234);
+    ASSERT_TRUE(salesSearch && snapSearch);
+    QWidget* snapButton = nullptr;
+    for (QObject* o : snapSearch->associatedObjects())
+        if (auto* w = qobject_cast<QAbstractButton*>(o); w && w->isVisible() && w->window() == snap)
+            snapButton = w;
+    ASSERT_TRUE(snapButton) << "the snap quote shows no Symbol Search button";
+
+    bool second = false;
+    QElapsedTimer answered;
+    ModalWatcher::onNextModal([&](QWidget* first) {
+        EXPECT_EQ(QApplication::activeModalWidget(), first);
+        EXPECT_EQ(first->windowModality(), Qt::ApplicationModal);
+        // The snap quote's button clicked as the window system brings it: a
+        // second question would open inside this one's loop.
+        // It would open and run inside the click: watched only meanwhile.
+        const ModalWatcher watcher([&](QWidget* dialog) {
+            second = true;
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        QTest::mouseClick(snap->windowHandle(), Qt::LeftButton, {}, snapButton->mapTo(snap, snapButton->rect().center()));
+        EXPECT_FALSE(second) << "the snap quote asked while the time and sales question was open";
+        chooseSymbol(first, QStringLiteral("MSFT"));
+        answered.start();
+    });
+    QMetaObject::invokeMethod(salesSearch, [&] {
+        salesSearch->trigger();
+        m_returned = true;
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.isValid(); }, halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return symbolShown(sales) == QStringLiteral("MSFT"); }, 1000))
+        << "time and sales still shows " << symbolShown(sales).toStdString();
+    EXPECT_LT(answered.elapsed(), 1000);
+    EXPECT_TRUE(m_returned);
+    EXPECT_EQ(symbolShown(snap), QStringLiteral("IBM"));
+    sales->DestroyWindow();
+    snap->DestroyWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !salesAlive && !snapAlive; }, halvtest::kWaitLimitMs));
+}
+
+// The same two questions nested as code asks them (a timer of the snap
+// quote runs while time and sales asks). The snap quote's question is its
+// own: time and sales closed from outside ends its own question and hides
+// at once, the snap quote's question stays open and its answer shows at
+// once; time and sales goes once its code has returned.
+TEST_F(PopupAsks, ANestedQuestionOfAnotherWindowOutlivesTheClosedWindowsOwn)
+{
+    DialogScript script;
+    CPopupDialog* sales = open(SuiteControl::TimeAndSales, "IBM");
+    CPopupDialog* snap = open(SuiteControl::SnapQuote, "IBM");
+    ASSERT_TRUE(sales && snap);
+    m_popup = sales;
+    watchTheEnd();
+    QPointer<CPopupDialog> snapAlive(snap);
+    QAction* salesSearch = command(sales, 201);
+    QAction* snapSearch = command(snap, 234);
+    ASSERT_TRUE(salesSearch && snapSearch);
+
+    bool snapReturned = false;
+    bool checked = false;
+    ModalWatcher::onNextModal([&](QWidget* first) {
+        QPointer<QWidget> salesQuestion(first);
+        ModalWatcher::onNextModal([&, salesQuestion](QWidget* second) {
+            EXPECT_EQ(QApplication::activeModalWidget(), second);
+            sales->DestroyWindow();
+            EXPECT_TRUE(m_alive && !sales->isDestroyed()) << "the window went under its open question";
+            EXPECT_FALSE(salesQuestion && salesQuestion->isVisible()) << "the close did not end its question";
+            EXPECT_FALSE(sales->isVisible()) << "the closed window still shows under the other's question";
+            EXPECT_TRUE(second->isVisible()) << "the other window's question ended with it";
+            checked = true;
+            chooseSymbol(second, QStringLiteral("MSFT"));
+        });
+        QMetaObject::invokeMethod(snapSearch, [&] {
+            snapSearch->trigger();
+            snapReturned = true;
+        }, Qt::QueuedConnection);
+    });
+    QMetaObject::invokeMethod(salesSearch, [&] {
+        salesSearch->trigger();
+        m_returned = true;
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snapReturned; }, halvtest::kWaitLimitMs));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(symbolShown(snap), QStringLiteral("MSFT"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_returned; }, halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_alive.isNull(); }, halvtest::kWaitLimitMs));
+    EXPECT_FALSE(m_goneUnderItsCode) << "the window was freed while its code still ran";
+    ASSERT_TRUE(snapAlive);
+    snap->DestroyWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapAlive; }, halvtest::kWaitLimitMs));
+}
+
+// Time and sales' CSV Options opened and cancelled, then a question of
+// another window (the bar's at a lost link) asked and answered: nothing of
+// either question stays behind. The window is not blocked, disabled or
+// still asking; it takes the keyboard at once and a right click shows its
+// menu.
+TEST_F(PopupAsks, AQuestionThatEndedLeavesNothingBehind)
+{
+    DialogScript script;
+    CPopupDialog* sales = open(SuiteControl::TimeAndSales, "IBM");
+    ASSERT_TRUE(sales);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText(sales, QStringLiteral("^Displaying")); }, 30000));
+    QWidget* list = sales->control();
+    ASSERT_TRUE(list);
+    QWindow* window = sales->windowHandle();
+    ASSERT_TRUE(window);
+    QWindow* const transientBefore = window->transientParent();
+    const int depthBefore = RunningCode::depth();
+
+    // What the user can do with the window now.
+    const auto usable = [&] {
+        SCOPED_TRACE("after the questions");
+        EXPECT_FALSE(QApplication::activeModalWidget());
+        EXPECT_FALSE(QGuiApplication::modalWindow());
+        EXPECT_FALSE(Dialogs::asksIn(sales));
+        EXPECT_FALSE(RunningCode::runsIn(sales));
+        EXPECT_EQ(RunningCode::depth(), depthBefore);
+        EXPECT_EQ(window->transientParent(), transientBefore);
+        EXPECT_TRUE(sales->isEnabled());
+        EXPECT_TRUE(list->isEnabled());
+        EXPECT_FALSE(sales->testAttribute(Qt::WA_Disabled));
+        EXPECT_EQ(window->modality(), Qt::NonModal);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        sales->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sales, 1000)) << "the window did not take the keyboard";
+        // A right click as the window system brings it.
+        const QPoint at = list->mapTo(sales, list->rect().center());
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }, 1000)) << "a right click showed no menu";
+        if (menu)
+            menu->close();
+    };
+
+    QAction* save = command(sales, 205);
+    ASSERT_TRUE(save);
+    bool cancelled = false;
+    ModalWatcher::onNextModal([&](QWidget* options) {
+        EXPECT_STREQ(options->metaObject()->className(), "halv::CCSVOptionsDlg");
+        click(options, IDCANCEL);
+        cancelled = true;
+    });
+    bool returned = false;
+    QMetaObject::invokeMethod(save, [&] {
+        save->trigger();
+        returned = true;
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return returned; }, halvtest::kWaitLimitMs));
+    EXPECT_TRUE(cancelled);
+    usable();
+
+    // Another window's question, as the bar's at a lost link.
+    QWidget bar;
+    bar.show();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Halv"), QStringLiteral("Close all?"),
+                    QMessageBox::Yes | QMessageBox::No, &bar);
+    bool blocked = false;
+    ModalWatcher::onNextModal([&](QWidget* dialog) {
+        blocked = QApplication::activeModalWidget() == dialog && dialog->windowModality() == Qt::ApplicationModal;
+        box.button(QMessageBox::No)->click();
+    });
+    Dialogs::execModal(box);
+    EXPECT_TRUE(blocked);
+    usable();
+    sales->DestroyWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, PopupQuestions, ::testing::ValuesIn(kQuestions),

@@ -10,11 +10,19 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -216,4 +224,309 @@ TEST(ModalPath, MenusThatRunNoLoopOfTheirOwnPass)
     });
     poll.start(5);
     EXPECT_EQ(Dialogs::execMenu(outer, QPoint(40, 40)), nullptr);
+}
+
+// Every question runs its own loop nested in the loops below it, so each
+// blocks every window of the process while it is open: an answer never
+// waits for a question that another window opened later.
+TEST(ModalPath, AQuestionBlocksEveryWindowWhileItIsOpen)
+{
+    QWidget owner;
+    owner.show();
+    QWidget other;
+    auto* button = new QPushButton(QStringLiteral("Ask"), &other);
+    int asked = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++asked; });
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    for (const bool parented : {true, false}) {
+        SCOPED_TRACE(parented ? "with an owner" : "without one");
+        asked = 0;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Halv"), QStringLiteral("Close?"),
+                        QMessageBox::Yes | QMessageBox::No, parented ? &owner : nullptr);
+        bool checked = false;
+        ModalWatcher watcher([&](QWidget* dialog) {
+            EXPECT_EQ(dialog, &box);
+            EXPECT_EQ(QApplication::activeModalWidget(), &box);
+            EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+            // A click on another window, as the window system brings it.
+            const QPoint at = button->mapTo(&other, button->rect().center());
+            QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+            checked = true;
+            box.button(QMessageBox::No)->click();
+        });
+        Dialogs::execModal(box);
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(asked, 0) << "another window took a click while the question was open";
+    }
+    // And once it has ended, the window takes the click again.
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, button->mapTo(&other, button->rect().center()));
+    EXPECT_EQ(asked, 1);
+}
+
+namespace {
+
+enum class Act { Close, Answer, CloseAll };
+
+struct Step {
+    Act act;
+    int window = -1;
+};
+
+struct NestedCase {
+    const char* name;
+    int windows;
+    std::vector<Step> steps;
+};
+
+} // namespace
+
+// Questions of two or three windows nested as code asks them while
+// another's is open (a timer, a lost link's close-all), those inside with
+// no parent: each belongs to the window whose code asked it alone. The
+// windows are closed from outside in every order, one at a time or all at
+// once as the bar's close-all does, or a question is answered among the
+// closes. A close ends that window's question only; the window hides at
+// once while another window's question is open inside its own, and goes
+// once its code has returned; the other questions stay open and take their
+// answers.
+TEST(ModalPath, NestedQuestionsOfSeveralWindowsEndOnlyWithTheirOwnWindow)
+{
+    const auto close = [](int w) { return Step{Act::Close, w}; };
+    const auto answer = [](int w) { return Step{Act::Answer, w}; };
+    const Step closeAll{Act::CloseAll};
+    const NestedCase cases[] = {
+        {"two: outer, inner", 2, {close(0), close(1)}},
+        {"two: inner, outer", 2, {close(1), close(0)}},
+        {"two: outer closed, inner answered", 2, {close(0), answer(1)}},
+        {"two: close-all", 2, {closeAll}},
+        {"three: 0 1 2", 3, {close(0), close(1), close(2)}},
+        {"three: 0 2 1", 3, {close(0), close(2), close(1)}},
+        {"three: 1 0 2", 3, {close(1), close(0), close(2)}},
+        {"three: 1 2 0", 3, {close(1), close(2), close(0)}},
+        {"three: 2 0 1", 3, {close(2), close(0), close(1)}},
+        {"three: 2 1 0", 3, {close(2), close(1), close(0)}},
+        {"three: middle closed, the others answered", 3, {close(1), answer(2), answer(0)}},
+        {"three: outer closed, inner answered, middle closed", 3, {close(0), answer(2), close(1)}},
+        {"three: outer answered, the others closed", 3, {answer(0), close(2), close(1)}},
+        {"three: one closed, then close-all", 3, {close(1), closeAll}},
+        {"three: inner answered, then close-all", 3, {answer(2), closeAll}},
+        {"three: close-all", 3, {closeAll}},
+    };
+    for (const NestedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = c.windows;
+        std::array<AskingWindow, 3> windows;
+        std::array<QPointer<QDialog>, 3> dialogs;
+        std::array<bool, 3> closing{}, closed{}, closedAfterReturn{}, answered{};
+        for (int i = 0; i < n; ++i) {
+            windows[i].show();
+            // The outermost is asked over its window; the others as code
+            // that runs inside it asks, without a parent.
+            windows[i].question = [&, i] {
+                QDialog dialog(i == 0 ? &windows[i] : nullptr);
+                dialog.setObjectName(QStringLiteral("question %1").arg(i));
+                dialogs[i] = &dialog;
+                return Dialogs::execModal(dialog);
+            };
+        }
+        const auto closeWindow = [&](int i) {
+            closing[i] = true;
+            const auto gone = [&, i] {
+                closed[i] = true;
+                closedAfterReturn[i] = windows[i].returned;
+            };
+            if (!Dialogs::closeAfterQuestions(&windows[i], gone))
+                gone();
+        };
+        const auto open = [&](int i) { return dialogs[i] && dialogs[i]->isVisible(); };
+        // What must hold after a step: a closed window's question has ended,
+        // the others' still show, and a window hides while another window's
+        // question shows inside its own.
+        const auto check = [&] {
+            for (int i = 0; i < n; ++i) {
+                SCOPED_TRACE(testing::Message() << "window " << i);
+                EXPECT_EQ(open(i), !closing[i] && !answered[i]) << "a question ended with another window";
+                bool heldOpen = false;
+                for (int j = i + 1; j < n; ++j)
+                    heldOpen = heldOpen || open(j);
+                if (closing[i] && heldOpen) {
+                    EXPECT_FALSE(windows[i].isVisible()) << "a closed window still shows under another's question";
+                }
+            }
+        };
+        std::size_t next = 0;
+        int asked = 1;
+        bool done = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (done)
+                return;
+            if (asked < n) {
+                // Each window's code asks inside the question open before.
+                if (open(asked - 1) && !windows[asked].asking)
+                    QCoreApplication::postEvent(&windows[asked], new QEvent(QEvent::User));
+                if (open(asked))
+                    ++asked;
+                return;
+            }
+            if (next == 0) {
+                if (!open(n - 1))
+                    return;
+                EXPECT_EQ(QApplication::activeModalWidget(), dialogs[n - 1].data());
+                for (int i = 0; i < n; ++i)
+                    EXPECT_EQ(dialogs[i]->windowModality(), Qt::ApplicationModal);
+            }
+            if (next == c.steps.size())
+                return;
+            const Step step = c.steps[next++];
+            done = next == c.steps.size();
+            switch (step.act) {
+            case Act::Close:
+                closeWindow(step.window);
+                break;
+            case Act::Answer:
+                answered[step.window] = true;
+                dialogs[step.window]->accept();
+                break;
+            case Act::CloseAll:
+                for (int i = 0; i < n; ++i)
+                    if (!closing[i] && !answered[i])
+                        closeWindow(i);
+                break;
+            }
+            check();
+        });
+        driver.start(1);
+        QCoreApplication::postEvent(&windows[0], new QEvent(QEvent::User));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < n; ++i)
+                    if (!windows[i].returned || closing[i] != closed[i])
+                        return false;
+                return true;
+            },
+            halvtest::kWaitLimitMs))
+            << "a window's code or its close never returned";
+        EXPECT_TRUE(done);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "window " << i);
+            EXPECT_EQ(windows[i].answer, answered[i] ? QDialog::Accepted : QDialog::Rejected);
+            if (closing[i]) {
+                EXPECT_TRUE(closedAfterReturn[i]) << "the window's close went on while its code still ran";
+            }
+        }
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
+}
+
+namespace {
+
+enum class Over { Existing, ReadOnly, Vanished };
+
+struct OverwriteCase {
+    const char* name;
+    Over over;
+    bool closed;  // the window closed from outside while the question shows
+    int answer;   // the question's answer (after the close, if closed)
+};
+
+} // namespace
+
+// A Save As with an existing file's name: the overwrite question is asked
+// in the path, over the dialog, and belongs to the dialog's window. Closed
+// from outside while it shows, the question and the dialog end and no name
+// is given, whatever answer comes after; the file is as it was. Without the
+// close, Yes gives the name and No keeps the dialog open.
+TEST(ModalPath, TheOverwriteQuestionOfASaveAsEndsWithItsWindow)
+{
+    const OverwriteCase cases[] = {
+        {"existing, closed, then Yes", Over::Existing, true, IDYES},
+        {"read-only, closed, then Yes", Over::ReadOnly, true, IDYES},
+        {"vanished while asked, closed, then Yes", Over::Vanished, true, IDYES},
+        {"existing, closed, then No", Over::Existing, true, IDNO},
+        {"existing, Yes", Over::Existing, false, IDYES},
+        {"vanished while asked, Yes", Over::Vanished, false, IDYES},
+        {"existing, No", Over::Existing, false, IDNO},
+    };
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/overwrite");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const OverwriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QStringLiteral("/IBMTS.csv");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(path);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old\n");
+        }
+        if (c.over == Over::ReadOnly) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+        }
+
+        DialogScript script;
+        script.showRealFileDialog();
+        AskingWindow window;
+        window.show();
+        bool closed = false;
+        bool asked = false;
+        QPointer<QFileDialog> saveAs;
+        script.answerMessageBox([&](const DialogRecord& box) {
+            asked = true;
+            EXPECT_EQ(box.text, QStringLiteral("IBMTS.csv already exists.\nDo you want to replace it?"));
+            EXPECT_EQ(box.parent, saveAs.data());
+            EXPECT_EQ(box.flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+            if (c.over == Over::Vanished)
+                QFile::remove(path);
+            if (c.closed) {
+                EXPECT_TRUE(Dialogs::closeAfterQuestions(&window, [&] { closed = true; }));
+                EXPECT_FALSE(saveAs && saveAs->isVisible()) << "the close did not end the Save As";
+            }
+            return c.answer;
+        });
+        ModalWatcher watcher([&](QWidget* dialog) {
+            saveAs = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_TRUE(saveAs);
+            // The name typed, as a user does.
+            auto* name = saveAs->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            name->setText(path);
+            static_cast<QDialog*>(saveAs.data())->accept(); // as its Save button does
+            // Still open after a No: the user may choose another name.
+            if (saveAs && saveAs->isVisible()) {
+                EXPECT_TRUE(!c.closed && c.answer == IDNO) << "the Save As stayed open";
+                saveAs->reject();
+            }
+        });
+        std::optional<QString> chosen;
+        window.question = [&] {
+            FileDialogOptions options;
+            options.title = QStringLiteral("Save As");
+            options.defaultExt = QStringLiteral("csv");
+            options.flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+            chosen = Dialogs::getSaveFileName(&window, options);
+            return chosen ? IDOK : IDCANCEL;
+        };
+        sendMessage(window.hwnd(), kAsk, 0, 0);
+        EXPECT_TRUE(watcher.fired());
+        EXPECT_TRUE(asked);
+        const bool given = !c.closed && c.answer == IDYES;
+        EXPECT_EQ(chosen.has_value(), given);
+        if (given) {
+            EXPECT_EQ(QFileInfo(*chosen).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+        }
+        if (c.closed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, halvtest::kWaitLimitMs));
+        }
+        if (c.over != Over::Vanished) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("old\n"));
+        }
+        EXPECT_FALSE(QApplication::activeModalWidget());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
