@@ -183,12 +183,13 @@ public:
 
     ~Store() { closeConnection(); }
 
-    // Closes the connection; one that no longer writes the file at its path
-    // without the checkpoint of a last close, which would delete the log
-    // and shared memory at the path, another file's by now.
+    // Closes the connection. A last close deletes the log and shared memory
+    // by their names: once the log there is no longer this connection's own
+    // (another program made a new file's there), it closes without that.
     void closeConnection()
     {
-        if (m_db && offPath())
+        struct stat log {};
+        if (m_db && m_walKnown && (::stat(m_walName.constData(), &log) != 0 || !sameNode(log, m_wal)))
             detach();
         else
             closeDb();

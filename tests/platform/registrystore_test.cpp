@@ -1076,12 +1076,22 @@ struct OtherProgram {
 // The settings file removed alone while two programs hold it, its log and
 // shared memory left beside it. Whichever program writes first, the writes
 // after make a whole new file at the path, which holds every value written
-// since, also once the other program has ended and this one closed.
+// since, also once the other program has ended (having written again or
+// not) and this one closed.
 TEST(RegistryStore, ASettingsFileRemovedAloneWhileTwoProgramsHoldItIsMadeAnewWhole)
 {
     const QString path = RegistryStore::filePath();
-    for (const bool otherFirst : {false, true}) {
-        SCOPED_TRACE(otherFirst ? "the other program writes first" : "this program writes first");
+    enum class Other { WritesFirst, WritesAfter, EndsWithoutWriting };
+    const struct {
+        const char* name;
+        Other other;
+    } cases[] = {
+        {"the other program writes first", Other::WritesFirst},
+        {"this program writes first", Other::WritesAfter},
+        {"the other program ends without writing again", Other::EndsWithoutWriting},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Writers\\This", "Before", "1"),
                   kRegSuccess);
         {
@@ -1092,17 +1102,19 @@ TEST(RegistryStore, ASettingsFileRemovedAloneWhileTwoProgramsHoldItIsMadeAnewWho
             ASSERT_TRUE(QFile::exists(path + "-wal"));
             ASSERT_TRUE(QFile::exists(path + "-shm"));
 
-            if (otherFirst) {
+            if (c.other == Other::WritesFirst) {
                 EXPECT_EQ(other.write("After"), "ok");
             }
             EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Writers\\This", "After", "2"),
                       kRegSuccess)
                 << RegistryStore::lastError().toStdString();
-            if (!otherFirst) {
+            if (c.other == Other::WritesAfter) {
                 EXPECT_EQ(other.write("After"), "ok");
             }
             EXPECT_EQ(textAtPath(path, "this", "after"), "2");
-            EXPECT_EQ(textAtPath(path, "other", "after"), "After");
+            if (c.other != Other::EndsWithoutWriting) {
+                EXPECT_EQ(textAtPath(path, "other", "after"), "After");
+            }
         }
         // The other program has ended: its close took nothing of this one's.
         EXPECT_EQ(textAtPath(path, "this", "after"), "2");
@@ -1111,7 +1123,9 @@ TEST(RegistryStore, ASettingsFileRemovedAloneWhileTwoProgramsHoldItIsMadeAnewWho
         EXPECT_FALSE(QFile::exists(path + "-wal"));
         EXPECT_EQ(textAtPath(path, "this", "after"), "2");
         EXPECT_EQ(textAtPath(path, "this", "last"), "3");
-        EXPECT_EQ(textAtPath(path, "other", "after"), "After");
+        if (c.other != Other::EndsWithoutWriting) {
+            EXPECT_EQ(textAtPath(path, "other", "after"), "After");
+        }
         EXPECT_EQ(textAtPath(path, "this", "before"), QString()); // gone with the removed file
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(path + QLatin1String(suffix));
