@@ -470,8 +470,13 @@ TEST(Programs, ARelativeSettingsNameKeepsTheBarsAndAWatchListsValuesInOneFile)
 // and the bar ends within seconds, saying it once.
 TEST(Programs, ExitWithTheSettingsLockedElsewhereEndsWithinSeconds)
 {
+    // No feed client: its own writes would wait for the lock, and it shares the bar's stderr.
+    WithoutAFeedClient();
+    RegistryStore::close();
     Program halvnyro;
-    ASSERT_NO_FATAL_FAILURE(StartTheBarWithItsFeed(halvnyro));
+    halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+    ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
     WindowBus& bus = WindowBus::instance();
     const auto barWindows = [&] {
         const std::uint32_t bar = std::uint32_t(halvnyro.process.processId());
@@ -495,9 +500,9 @@ TEST(Programs, ExitWithTheSettingsLockedElsewhereEndsWithinSeconds)
     const qint64 took = clock.elapsed();
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    ASSERT_TRUE(ended);
-    EXPECT_LT(took, 15000);
     const QByteArray said = halvnyro.process.readAllStandardError();
+    ASSERT_TRUE(ended) << said.left(4000).constData();
+    EXPECT_LT(took, 15000);
     EXPECT_EQ(said.count("the bar's settings were not saved"), 1) << said.left(4000).constData();
     EXPECT_LE(said.count("waiting for it was given up"), 1) << said.left(4000).constData();
 }
