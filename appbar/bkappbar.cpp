@@ -141,13 +141,16 @@ bool CBkAppBar::SaveBarSettings()
         qWarning("HalvNyro: the bar's settings were not saved: %s", qUtf8Printable(cause));
         // Nobody can answer without a display, and the box's default is
         // Retry: a refusal that lasts would be retried for ever.
-        if (!DialogScript::current() && !Dialogs::canShowRealDialogs())
-            return false;
         const QString text = QStringLiteral("The bar's place and settings could not be saved.\n\n%1\n\n"
                                             "Retry to save them, or Cancel to exit without them.")
                                  .arg(cause.isEmpty() ? QStringLiteral("The settings file refused the write.") : cause);
-        if (afxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+        if ((!DialogScript::current() && !Dialogs::canShowRealDialogs())
+            || afxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
+            // Given up: the windows' saves that follow do not wait a second
+            // each for a lock that lasts.
+            RegistryStore::stopWaitingForLock();
             return false;
+        }
     }
 }
 

@@ -26,7 +26,10 @@
 #include <string>
 #include <unordered_set>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,11 +125,75 @@ QStringList components(const QString& path)
     return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
+// The name SQLite opens for path: absolute, with links resolved as it
+// resolves them. Its companions are this name with "-journal", "-wal" and
+// "-shm" added, beside a link's target, not beside the link.
+QString sqliteName(const QString& path)
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        return path;
+    QByteArray full(vfs->mxPathname + 1, '\0');
+    const int rc = vfs->xFullPathname(vfs, QFile::encodeName(path).constData(), int(full.size()), full.data());
+    // SQLITE_OK_SYMLINK too: a link was followed.
+    if ((rc & 0xff) != SQLITE_OK)
+        return path;
+    return QFile::decodeName(full.constData());
+}
+
+bool exists(const QString& name)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(name).constData(), &st) == 0;
+}
+
+bool sameNode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An exclusive lock on a folder, held while it lives: programs that find a
+// settings file's companions without the file take it, so that none of
+// them removes what another has just made. Without it (a file system that
+// cannot lock a folder) they go on unlocked.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 class Store {
 public:
     std::timed_mutex mutex;
 
-    ~Store() { closeDb(); }
+    ~Store() { closeConnection(); }
+
+    // Closes the connection. A last close deletes the log and shared memory
+    // by their names: once the log there is no longer this connection's own
+    // (another program made a new file's there), it closes without that.
+    void closeConnection()
+    {
+        struct stat log {};
+        if (m_db && m_walKnown && (::stat(m_walName.constData(), &log) != 0 || !sameNode(log, m_wal)))
+            detach();
+        else
+            closeDb();
+    }
 
     void open()
     {
@@ -139,33 +206,41 @@ public:
         // Only a regular file, or none yet, is opened.
         if (const QString kind = NonRegularKind(path); !kind.isEmpty())
             refuse(path, QStringLiteral("it is %1, not a settings file; it was left as it was").arg(kind));
+        QDir().mkpath(QFileInfo(path).absolutePath());
         // SQLite opens the files beside it by their names alone: a pipe there
         // would never answer, a device would be read as a journal or mapped
         // as shared memory, and a new file's first read deletes a log.
+        const QString name = sqliteName(path);
         for (const char* companion : {"-journal", "-wal", "-shm"})
-            if (const QString notFile = NotAWriteTarget(path + QLatin1String(companion)); !notFile.isEmpty())
+            if (const QString notFile = NotAWriteTarget(name + QLatin1String(companion)); !notFile.isEmpty())
                 refuse(path, QStringLiteral("its companion %1").arg(notFile));
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Held until the new file is made, when one is made in place of a
+        // file removed alone.
+        std::optional<FolderLock> folderLock;
+        dropOrphanedLog(path, name, folderLock);
         // What SQLite opens by name must be the file checked on a descriptor,
         // held open until then so that its number is not another's.
         HeldFile held(path);
         if (held.fd < 0 && held.error != ENOENT && held.error != EACCES)
             refuse(path, QStringLiteral("%1; it was left as it was").arg(held.why));
+        // now: what the path names, through its links.
+        struct stat now {};
         const auto sameFile = [&] {
-            struct stat now {};
             if (::stat(QFile::encodeName(path).constData(), &now) != 0)
                 return false;
-            return held.fd >= 0 ? now.st_dev == held.st.st_dev && now.st_ino == held.st.st_ino : S_ISREG(now.st_mode);
+            return held.fd >= 0 ? sameNode(now, held.st) : S_ISREG(now.st_mode);
         };
         // Known as ours before a connection that can write reads it.
         std::optional<bool> stamped;
         if (held.fd >= 0)
             stamped = recognise(path, sameFile);
-        connect(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
+        connect(QFile::encodeName(path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
         try {
             // SQLite has read no page yet, only the header it opens with.
             if (!sameFile())
                 refuseReplaced(path);
+            m_file = now;
+            m_fileName = QFile::decodeName(sqlite3_db_filename(m_db, "main"));
             // Before the first read: closing any descriptor on the file ends
             // the locks SQLite's own hold on it.
             held.close();
@@ -193,28 +268,56 @@ public:
             if (!*stamped)
                 exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
             exec("COMMIT");
-            noteWal(path);
+            noteWal();
         } catch (const StoreError&) {
             closeDb();
             throw;
         }
         m_path = path;
+        ++m_generation;
+    }
+
+    // A settings file removed alone, its log and shared memory left beside
+    // it and perhaps still held by other programs: a new file opened there
+    // would join them, and every write of every program would then fail
+    // ("disk I/O error"). They belonged to the removed file, so they go,
+    // under a lock on the folder that every program meeting them takes and
+    // holds (in folderLock) until the new file is made.
+    void dropOrphanedLog(const QString& path, const QString& name, std::optional<FolderLock>& folderLock)
+    {
+        const QString log = name + QStringLiteral("-wal");
+        const QString shared = name + QStringLiteral("-shm");
+        const auto orphaned = [&] { return !exists(name) && (exists(log) || exists(shared)); };
+        if (!orphaned())
+            return;
+        folderLock.emplace(QFileInfo(name).absolutePath());
+        if (!orphaned())
+            return; // another program has made the new file meanwhile
+        for (const QString& companion : {log, shared})
+            if (::unlink(QFile::encodeName(companion).constData()) != 0 && errno != ENOENT)
+                refuse(path, QStringLiteral("the file was removed, but its log %1 was left and cannot be removed (%2); "
+                                            "end every program of the suite, or remove %1 and %3")
+                                 .arg(companion, QString::fromLocal8Bit(std::strerror(errno)), shared));
+        qWarning("settings file %s: the file was removed while its log (-wal) and shared memory (-shm) were left "
+                 "beside it; they belonged to the removed file and were removed, and a new settings file is made at "
+                 "the path. The settings the removed file held are gone; the programs of the suite write theirs "
+                 "into the new file as they save them.",
+                 qUtf8Printable(path));
     }
 
     // Whether this connection no longer reads and writes the files at its
-    // path: the settings file renamed over (a restore) or removed, or the
-    // log it writes no longer the one at the path (another program's last
-    // close deleted it). Its writes would go where nobody reads them. Two
-    // status calls, no descriptor: closing one would end SQLite's locks.
+    // path: what the path names now (through its links) is not the file
+    // the connection has (renamed over by a restore, removed, or a link
+    // pointed elsewhere), or the log the connection writes is no longer the
+    // one beside that file (another program's last close deleted it). Its
+    // writes would go where nobody reads them. Two status calls, no
+    // descriptor: closing one would end SQLite's locks.
     bool offPath() const
     {
-        int moved = 0;
-        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
-            return true;
-        if (!m_walKnown)
-            return false;
         struct stat now {};
-        return ::stat(m_walName.constData(), &now) != 0 || now.st_dev != m_wal.st_dev || now.st_ino != m_wal.st_ino;
+        if (::stat(QFile::encodeName(m_path).constData(), &now) != 0 || !sameNode(now, m_file))
+            return true;
+        return m_walKnown && (::stat(m_walName.constData(), &now) != 0 || !sameNode(now, m_wal));
     }
 
     // Opens the file at the path anew when the connection no longer writes
@@ -224,12 +327,37 @@ public:
         open();
         if (!offPath())
             return;
-        qCWarning(lcRegistry, "settings file %s: the file at its path is no longer the one this program had open "
-                              "(replaced or removed by another program); opened anew",
-                  qUtf8Printable(m_path));
+        const QString path = m_path;
+        const QString name = sqliteName(path);
+        struct stat log {};
+        // The same name, and beside it still the very log this connection
+        // joined: the file that replaced ours will join a log that is not its
+        // own. Known, not guessed: this connection had that log open on the
+        // file it replaced.
+        const bool oldLogStays = name == m_fileName && exists(name) && m_walKnown
+                                 && ::stat(m_walName.constData(), &log) == 0 && sameNode(log, m_wal);
+        if (oldLogStays)
+            qWarning("settings file %s: the file was replaced while the log (-wal) of the file it replaced stayed "
+                     "beside it; SQLite lays that log over the new file, which may then read as the old one or be "
+                     "damaged. Restore a settings file with every program of the suite ended, or with "
+                     "sqlite3 FILE \".restore BACKUP\".",
+                     qUtf8Printable(path));
+        else if (name != m_fileName)
+            qWarning("settings file %s: the path now names %s, not the file %s this program had open (a link "
+                     "pointed elsewhere); opened anew",
+                     qUtf8Printable(path), qUtf8Printable(name), qUtf8Printable(m_fileName));
+        else
+            qWarning("settings file %s: the file at the path is no longer the one this program had open (replaced "
+                     "or removed, or its log removed); opened anew",
+                     qUtf8Printable(path));
         detach();
         open();
     }
+
+    // Increases with every connection opened: a write's connection told
+    // apart from a later one.
+    quint64 generation() const { return m_generation; }
+    bool connected() const { return m_db != nullptr; }
 
     // Closes a connection without the checkpoint a last close makes: it
     // would copy a log that may be another file's into this one, and delete
@@ -241,15 +369,15 @@ public:
         closeDb();
     }
 
-    // The write-ahead log the connection has open, as the path names it now;
-    // a connection without one (a file system without shared memory) has
-    // only the file itself to check.
-    void noteWal(const QString& path)
+    // The write-ahead log the connection has open, by the name SQLite gave
+    // it (beside a link's target); a connection without one (a file system
+    // without shared memory) has only the file itself to check.
+    void noteWal()
     {
         m_walKnown = false;
         if (single("PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             return;
-        m_walName = QFile::encodeName(path + QStringLiteral("-wal"));
+        m_walName = sqlite3_filename_wal(sqlite3_db_filename(m_db, "main"));
         m_walKnown = ::stat(m_walName.constData(), &m_wal) == 0;
     }
 
@@ -457,7 +585,7 @@ public:
             s.m_waitNoted = false;
         }
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.m_waitStart).count();
-        if (waited >= s.m_busyMs)
+        if (waited >= s.m_busyMs || s.m_lockGivenUp)
             return 0;
         if (!s.m_waitNoted && s.m_busyMs > kWindowThreadWaitMs && waited >= kWaitNoticeMs) {
             s.m_waitNoted = true;
@@ -481,13 +609,24 @@ public:
     // lock the connection's own message is not read (withDb false).
     void fail(int rc, const QString& path, bool withDb = true)
     {
-        note(QStringLiteral("settings file %1: %2").arg(path, causeText(withDb ? m_db : nullptr, rc, path)));
+        note(QStringLiteral("settings file %1: %2").arg(path, causeText(withDb ? m_db : nullptr, rc, path)),
+             (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED);
     }
-    void note(const QString& message)
+    // locked: the cause is another program's lock.
+    void note(const QString& message, bool locked = false)
     {
         t_lastError = message;
+        t_lastLocked = locked;
         if (t_quiet)
             return;
+        // Given up waiting: one line for every lock met from now on.
+        if (locked && m_lockGivenUp) {
+            if (!m_lockGivenUpSaid.exchange(true))
+                qWarning("%s; as waiting for it was given up, this program's writes fail at once while the lock "
+                         "lasts, and are not saved",
+                         qUtf8Printable(message));
+            return;
+        }
         std::lock_guard lock(m_logMutex);
         if (message != m_logged)
             qWarning("%s", qUtf8Printable(message));
@@ -505,8 +644,27 @@ public:
     }
     void failed(int rc) { fail(rc, m_path.isEmpty() ? RegistryStore::filePath() : m_path); }
 
+    // The user gave up waiting for another program's lock: see
+    // RegistryStore::stopWaitingForLock().
+    void giveUpWaiting()
+    {
+        m_lockGivenUp = true;
+        m_lockGivenUpSaid = false;
+    }
+    // A write went through: the lock has gone, and is waited for again.
+    void wroteThrough()
+    {
+        if (m_lockGivenUp.exchange(false) && m_lockGivenUpSaid.exchange(false))
+            qWarning("settings file %s: the lock another program held has gone; writes go through again",
+                     qUtf8Printable(RegistryStore::filePath()));
+    }
+    // Whether the calling thread's failure is one more lock not waited for,
+    // which note() has said for all of them.
+    bool givenUpOnLock() const { return m_lockGivenUp && t_lastLocked; }
+
     // Each thread sees the outcome of its own last call.
     static thread_local QString t_lastError;
+    static thread_local bool t_lastLocked; // the last failure was another program's lock
     static thread_local bool t_quiet; // check()'s caller tells the user itself
 
     void closeDb()
@@ -518,6 +676,7 @@ public:
             sqlite3_close(m_db);
         m_db = nullptr;
         m_path.clear();
+        m_fileName.clear();
         m_walKnown = false;
     }
 
@@ -574,7 +733,10 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
-    QString m_path;
+    QString m_path;     // the settings path, absolute
+    QString m_fileName; // the file SQLite opened for it, links resolved
+    struct stat m_file {};
+    quint64 m_generation = 0;
     QByteArray m_walName;
     struct stat m_wal {};
     bool m_walKnown = false;
@@ -587,9 +749,12 @@ private:
     std::mutex m_logMutex;
     QString m_logged;
     std::atomic<bool> m_loggedSinceSuccess{false};
+    std::atomic<bool> m_lockGivenUp{false};
+    std::atomic<bool> m_lockGivenUpSaid{false};
 };
 
 thread_local QString Store::t_lastError;
+thread_local bool Store::t_lastLocked = false;
 thread_local bool Store::t_quiet = false;
 
 // SQLite's own notes (a log recovered, a file unlinked or renamed while
@@ -705,6 +870,7 @@ RegStatus guarded(F&& f, Call call = Call::Reads)
 {
     Store& s = store();
     Store::t_lastError.clear();
+    Store::t_lastLocked = false;
     const auto lock = lockStore(s);
     if (!lock.owns_lock())
         return kRegStoreFailed;
@@ -716,6 +882,8 @@ RegStatus guarded(F&& f, Call call = Call::Reads)
         s.setWait();
         const RegStatus rc = f(s);
         s.succeeded();
+        if (call == Call::Writes && rc == kRegSuccess)
+            s.wroteThrough();
         return rc;
     } catch (const StoreError&) {
         s.rollback();
@@ -723,10 +891,11 @@ RegStatus guarded(F&& f, Call call = Call::Reads)
     }
 }
 
-// A write nobody may notice failing leaves one line in the log.
+// A write nobody may notice failing leaves one line in the log; those
+// that meet a lock no longer waited for, one line for all of them.
 RegStatus logged(const char* what, const QString& name, RegStatus rc)
 {
-    if (rc != kRegSuccess)
+    if (rc != kRegSuccess && !(rc == kRegStoreFailed && store().givenUpOnLock()))
         qCWarning(lcRegistry, "%s \"%s\" failed: status %ld", what, qUtf8Printable(name), long(rc));
     return rc;
 }
@@ -936,7 +1105,12 @@ RegStatus RegSetValueEx(HKEY key, const QString& valueName, uint32_t type, const
     }, Call::Writes));
 }
 
-RegStatus RegistryStore::writeValues(RegRoot root, const QString& keyPath, const QList<RegValue>& values)
+namespace {
+
+// writeValues; generation (when given) receives the connection's that
+// committed them.
+RegStatus writeValuesThrough(RegRoot root, const QString& keyPath, const QList<RegValue>& values,
+                             quint64* generation)
 {
     const QStringList parts = components(keyPath);
     for (const RegValue& value : values)
@@ -950,8 +1124,17 @@ RegStatus RegistryStore::writeValues(RegRoot root, const QString& keyPath, const
         for (const RegValue& value : values)
             putValue(s, id, value.name, value.type, value.data);
         txn.commit();
+        if (generation)
+            *generation = s.generation();
         return kRegSuccess;
     }, Call::Writes));
+}
+
+} // namespace
+
+RegStatus RegistryStore::writeValues(RegRoot root, const QString& keyPath, const QList<RegValue>& values)
+{
+    return writeValuesThrough(root, keyPath, values, nullptr);
 }
 
 RegStatus RegDeleteValue(HKEY key, const QString& valueName)
@@ -1102,8 +1285,9 @@ QList<RegValue> RegistryStore::notInFile(RegRoot root, const QString& keyPath, c
     const QString path = filePath();
     // SQLite opens the file and its companions by name: only regular files.
     bool readable = lock.owns_lock() && NonRegularKind(path).isEmpty();
+    const QString name = sqliteName(path);
     for (const char* companion : {"-journal", "-wal", "-shm"})
-        readable = readable && NonRegularKind(path + QLatin1String(companion)).isEmpty();
+        readable = readable && NonRegularKind(name + QLatin1String(companion)).isEmpty();
     if (!readable)
         return values;
     sqlite3* db = nullptr;
@@ -1151,17 +1335,29 @@ RegStatus RegistryStore::writeValuesConfirmed(RegRoot root, const QString& keyPa
 {
     QList<RegValue> pending = values;
     for (int pass = 0; pass < 2; ++pass) {
-        if (const RegStatus rc = writeValues(root, keyPath, pending); rc != kRegSuccess)
+        quint64 writer = 0;
+        if (const RegStatus rc = writeValuesThrough(root, keyPath, pending, &writer); rc != kRegSuccess)
             return rc;
         pending = notInFile(root, keyPath, pending);
         if (pending.isEmpty())
             return kRegSuccess;
+        Store& s = store();
+        const auto lock = lockStore(s);
+        // The connection that committed them still writes the file and the
+        // log the path names, and the read-back read those: the values it
+        // found otherwise or not at all were written or deleted there by
+        // another program after ours landed. Ours are no longer to be
+        // written over them.
+        if (lock.owns_lock() && s.connected() && s.generation() == writer && !s.offPath()) {
+            qCDebug(lcRegistry, "settings file %s: %lld of the values written under \"%s\" were changed since by "
+                                "another program",
+                    qUtf8Printable(filePath()), static_cast<long long>(pending.size()), qUtf8Printable(keyPath));
+            return kRegSuccess;
+        }
         qCWarning(lcRegistry, "settings file %s: %lld of the values written under \"%s\" are not in the file at its "
                               "path",
                   qUtf8Printable(filePath()), static_cast<long long>(pending.size()), qUtf8Printable(keyPath));
         // Written again through a connection opened on the file the path names now.
-        Store& s = store();
-        const auto lock = lockStore(s);
         if (lock.owns_lock())
             s.detach();
     }
@@ -1170,22 +1366,51 @@ RegStatus RegistryStore::writeValuesConfirmed(RegRoot root, const QString& keyPa
     return logged("writing values of", keyPath, kRegStoreFailed);
 }
 
+namespace {
+
+// A relative settings name made absolute against the working folder of its
+// first use: programs change their working folder (a watch list moves to
+// its lists folder), and the same name must go on naming the same file.
+QString absoluteOnce(const QString& name)
+{
+    if (QDir::isAbsolutePath(name))
+        return name;
+    static std::mutex made;
+    static std::map<QString, QString> absolute;
+    std::lock_guard lock(made);
+    auto [it, isNew] = absolute.try_emplace(name);
+    if (isNew) {
+        // Not cleaned past a "..": after a link that is not the folder before it.
+        const QString joined = QDir::currentPath() + QLatin1Char('/') + name;
+        it->second = name.split(QLatin1Char('/')).contains(QLatin1String("..")) ? joined : QDir::cleanPath(joined);
+    }
+    return it->second;
+}
+
+} // namespace
+
 QString RegistryStore::filePath()
 {
     const QString named = qEnvironmentVariable("HALV_REGISTRY");
-    if (!named.isEmpty())
-        return named;
+    if (!named.isEmpty()) {
+        const QString path = absoluteOnce(named);
+        // The programs this one starts, in whatever folder it is in by then,
+        // open the same file.
+        if (path != named)
+            qputenv("HALV_REGISTRY", QFile::encodeName(path));
+        return path;
+    }
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty())
         config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/halv/registry.db");
+    return absoluteOnce(config + QStringLiteral("/halv/registry.db"));
 }
 
 void RegistryStore::close()
 {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    s.closeDb();
+    s.closeConnection();
     Store::t_lastError.clear();
 }
 
@@ -1213,6 +1438,11 @@ bool RegistryStore::check(QString* message, std::function<void(const QString&)> 
     if (!ok && message)
         *message = Store::t_lastError;
     return ok;
+}
+
+void RegistryStore::stopWaitingForLock()
+{
+    store().giveUpWaiting();
 }
 
 QString RegistryStore::problemAdvice()

@@ -114,7 +114,11 @@ RegStatus RegDeleteTree(HKEY key, const QString& subKey);
 class RegistryStore {
 public:
     // HALV_REGISTRY, else $XDG_CONFIG_HOME/halv/registry.db
-    // (~/.config/halv/registry.db).
+    // (~/.config/halv/registry.db); a relative name made absolute against
+    // the working folder of its first use, and kept so (HALV_REGISTRY is
+    // set to it, for the programs this one starts). The store knows the
+    // file and its log by the names SQLite resolved, and before every
+    // write checks that the path (through its links) still names them.
     static QString filePath();
     // Closes this process's connection; the next call opens filePath() anew.
     static void close();
@@ -132,6 +136,11 @@ public:
     static QString lastError();
     // What a user can do about a file check() refused, for the message.
     static QString problemAdvice();
+    // The user gave up on a file another program holds locked (Cancel at
+    // the bar's Exit): until a write goes through again, a call that meets
+    // the lock fails at once instead of waiting for it, and one log line
+    // says so for all of them.
+    static void stopWaitingForLock();
 
     static std::optional<RegValue> value(RegRoot root, const QString& keyPath,
                                          const QString& name);
@@ -173,6 +182,9 @@ public:
     // (this process's connection wrote into a file replaced or removed
     // meanwhile) is written once more through a connection opened anew; a
     // file that still lacks some gives kRegStoreFailed, with lastError().
+    // A value found otherwise while the connection that wrote it still
+    // writes the file at the path was changed there by another program
+    // since: that is no failure, and it is not written over.
     static RegStatus writeValuesConfirmed(RegRoot root, const QString& keyPath, const QList<RegValue>& values);
     // The values that a connection of its own, opened now on the file at
     // filePath(), does not find under keyPath with the same type and data;

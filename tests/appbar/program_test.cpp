@@ -19,6 +19,8 @@
 #include "platform/windowmessages.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -450,4 +452,139 @@ TEST(Programs, ExitOnAFullSettingsDiskWithoutADisplayEndsAndSaysSoOnce)
     const QByteArray said = err.readAll();
     EXPECT_EQ(said.count("the bar's settings were not saved"), 1) << said.left(4000).constData();
     EXPECT_TRUE(said.contains("the disk is full")) << said.left(4000).constData();
+}
+
+namespace {
+
+// The bar with its feed client started on ports of this test, in working
+// folder (the test's own when empty), its feed ready and the bar on the bus.
+void StartTheBarWithItsFeed(Program& halvnyro, const QString& folder = {})
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    for (const char* name : {"FirstPort", "SecondPort"})
+        RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),
+                                   QString::number(halvtest::freePort()));
+    // Only the programs hold the file from now on.
+    RegistryStore::close();
+    if (!folder.isEmpty())
+        halvnyro.process.setWorkingDirectory(folder);
+    halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+    ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(halvnyro.waitForOutput(QStringLiteral("HalvNyro: feed ready"), halvtest::kWaitLimitMs))
+        << halvnyro.output.toStdString();
+    const auto started = QRegularExpression(QStringLiteral("HalvNyro: started (\\S+) \\(pid (\\d+)\\)")).match(halvnyro.output);
+    ASSERT_TRUE(started.hasMatch()) << halvnyro.output.toStdString();
+    halvnyro.feedPid = started.captured(2).toLongLong();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
+}
+
+// A process that is gone, or a zombie nobody reaps (a program the bar
+// started detached).
+bool ProcessEnded(std::uint32_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+// The names of every value in the file at path, as a connection of its own
+// reads them.
+QStringList ValueNamesIn(const QString& path)
+{
+    QStringList names;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM vals", -1, &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return names;
+}
+
+} // namespace
+
+// HALV_REGISTRY as a relative name, as a user sets it: the bar starts in the
+// folder that holds the file, and a watch list opened from it moves to its
+// lists folder when it makes its first list. After Exit the one file holds
+// the bar's values and the list's, and no second settings file is made.
+TEST(Programs, ARelativeSettingsNameKeepsTheBarsAndAWatchListsValuesInOneFile)
+{
+    const QString root = halvtest::tempRoot();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HALV_REGISTRY"), QStringLiteral("registry.db"));
+    Program halvnyro(env);
+    ASSERT_NO_FATAL_FAILURE(StartTheBarWithItsFeed(halvnyro, root));
+
+    ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(20006), 0)); // a watch list
+    WindowBus& bus = WindowBus::instance();
+    Hwnd list = kNoWindow;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = bus.findWindow(QStringLiteral("Untitled - Watch List"))) != kNoWindow; },
+                                halvtest::kWaitLimitMs));
+    const std::uint32_t listProcess = processOfWindow(list);
+    ASSERT_NE(listProcess, 0u);
+
+    ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(10108), 0)); // Exit
+    ASSERT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs));
+    EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ProcessEnded(listProcess); }, halvtest::kWaitLimitMs));
+
+    ExpectTheBarsValuesAtThePath();
+    const QStringList stored = ValueNamesIn(RegistryStore::filePath());
+    for (const char* name : {"AutoBackup", "ShowTips", "RunCounts", "LeftPosition", "ShowGridLines"})
+        EXPECT_TRUE(stored.contains(QLatin1String(name))) << name << " missing; stored: " << stored.join(u',').toStdString();
+    // The settings files, their companions (held by the feed still running) aside.
+    QStringList settingsFiles;
+    QDirIterator files(root, {QStringLiteral("registry.db")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        settingsFiles << QDir(root).relativeFilePath(files.next());
+    EXPECT_EQ(settingsFiles, QStringList{QStringLiteral("registry.db")}) << settingsFiles.join(u',').toStdString();
+}
+
+// Another program holds the settings file locked at Exit. Without a display
+// the bar cannot ask, and gives up its own save as a user's Cancel does:
+// the windows it closes then do not wait a second for each of their writes,
+// and the bar ends within seconds, saying it once.
+TEST(Programs, ExitWithTheSettingsLockedElsewhereEndsWithinSeconds)
+{
+    // No feed client: its own writes would wait for the lock, and it shares the bar's stderr.
+    WithoutAFeedClient();
+    RegistryStore::close();
+    Program halvnyro;
+    halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+    ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
+    WindowBus& bus = WindowBus::instance();
+    const auto barWindows = [&] {
+        const std::uint32_t bar = std::uint32_t(halvnyro.process.processId());
+        QList<Hwnd> found = bus.findWindows([](const QString&) { return true; });
+        found.removeIf([&](Hwnd w) { return processOfWindow(w) != bar; });
+        return found.size();
+    };
+    const qsizetype before = barWindows();
+    // Snap quote, time and sales, depth, chart, option chains.
+    for (unsigned code : {3u, 5u, 11u, 16u, 66u})
+        ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(20000 + code), 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barWindows() >= before + 5; }, halvtest::kWaitLimitMs));
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(RegistryStore::filePath()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(10108), 0)); // Exit
+    const bool ended = halvnyro.process.waitForFinished(halvtest::kWaitLimitMs);
+    const qint64 took = clock.elapsed();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const QByteArray said = halvnyro.process.readAllStandardError();
+    ASSERT_TRUE(ended) << said.left(4000).constData();
+    EXPECT_LT(took, 15000);
+    EXPECT_EQ(said.count("the bar's settings were not saved"), 1) << said.left(4000).constData();
+    EXPECT_LE(said.count("waiting for it was given up"), 1) << said.left(4000).constData();
 }

@@ -2,6 +2,7 @@
 // until a rule switches it on.
 #include "platform/registrystore.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -92,4 +93,50 @@ TEST(RegistryLog, TheSameRefusalAfterAWriteWentThroughIsLoggedAgain)
         release(other);
         EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Again", "V", "3"), kRegSuccess);
     }
+}
+
+// Once the user has given up on a file another program holds locked (Cancel
+// at the bar's Exit), the writes that follow fail at once instead of waiting
+// a second each, and one line says so for all of them. A write that goes
+// through ends that: a lock met later is waited for again.
+TEST(RegistryLog, WritesAfterGivingUpOnALockFailAtOnceWithOneLine)
+{
+    const QString key = QStringLiteral("Software\\GivenUp");
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, key, "V", "0"), kRegSuccess);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(RegistryStore::filePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogRecorder on("halv.platform.registry=true");
+    // The refusal the user was asked about.
+    ASSERT_EQ(RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, key, {RegValue::fromString("Exit", "1")}),
+              kRegStoreFailed);
+    g_lines.clear();
+    RegistryStore::stopWaitingForLock();
+
+    constexpr int kWrites = 30;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kWrites; ++i) {
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("W%1").arg(i), "x"),
+                  kRegStoreFailed);
+        EXPECT_TRUE(RegistryStore::lastError().contains(QLatin1String("locked")));
+    }
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, key, KeyAllAccess, &handle), kRegSuccess);
+    EXPECT_EQ(RegSetValueEx(handle, "Raw", REG_SZ_T, "1", 2), kRegStoreFailed);
+    EXPECT_EQ(RegDeleteValue(handle, "V"), kRegStoreFailed);
+    // Waiting a second each, these would take half a minute.
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_EQ(g_lines.size(), 1u) << (g_lines.empty() ? std::string() : g_lines.back());
+    EXPECT_NE(g_lines[0].find("waiting for it was given up"), std::string::npos) << g_lines[0];
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_EQ(RegSetValueEx(handle, "Raw", REG_SZ_T, "1", 2), kRegSuccess);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    clock.restart();
+    EXPECT_EQ(RegSetValueEx(handle, "Raw", REG_SZ_T, "2", 2), kRegStoreFailed);
+    EXPECT_GE(clock.elapsed(), 500); // waited for again, about a second
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    RegCloseKey(handle);
 }

@@ -3,6 +3,7 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -908,4 +909,288 @@ TEST(RegistryStore, TheReadBackSeesOnlyTheFileAtThePath)
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
     EXPECT_EQ(RegistryStore::notInFile(RegRoot::CurrentUser, key, {kept, later}).size(), 2);
+}
+
+namespace {
+
+// Restores the settings path's variables and the working folder when the
+// test leaves its scope, and the store's connection with them.
+struct SettingsPlace {
+    QByteArray registry = qgetenv("HALV_REGISTRY");
+    QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    QByteArray home = qgetenv("HOME");
+    QString folder = QDir::currentPath();
+    ~SettingsPlace()
+    {
+        QDir::setCurrent(folder);
+        const auto restore = [](const char* name, const QByteArray& value) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        restore("HALV_REGISTRY", registry);
+        restore("XDG_CONFIG_HOME", config);
+        restore("HOME", home);
+        RegistryStore::close();
+    }
+};
+
+// The files below folder, by their paths relative to it.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    return found;
+}
+
+} // namespace
+
+// A program changes its working folder after its first use of the settings
+// (a watch list moves to its lists folder): a relative settings name, also
+// one with blanks and letters beyond ASCII, and the configuration folder
+// reached through a link, go on naming the one file. Nothing is made in the
+// new working folder, and the programs this one starts get the same file.
+TEST(RegistryStore, ASettingsPathKeepsNamingOneFileWhenTheWorkingFolderChanges)
+{
+    const QString root = halvtest::tempRoot() + QStringLiteral("/places");
+    struct Case {
+        const char* name;
+        const char* registry; // HALV_REGISTRY, relative to the first working folder; null: unset
+        const char* config;   // XDG_CONFIG_HOME, a link to config-real; null: unset
+        const char* home;     // HOME, whose .config is a link to config-real
+        const char* file;     // where the values must be, below root
+    };
+    const Case cases[] = {
+        {"relative name", "registry.db", nullptr, nullptr, "start/registry.db"},
+        {"relative name in a folder, with blanks and accents", "Réglages d'été/reg istre ü.db", nullptr, nullptr,
+         "start/Réglages d'été/reg istre ü.db"},
+        {"XDG_CONFIG_HOME a link", nullptr, "config-link", nullptr, "config-real/halv/registry.db"},
+        {"~/.config a link", nullptr, nullptr, "home", "config-real/halv/registry.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root).removeRecursively();
+        for (const char* folder : {"start", "elsewhere", "config-real", "home"})
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
+        ASSERT_TRUE(QFile::link(root + QStringLiteral("/config-real"), root + QStringLiteral("/config-link")));
+        ASSERT_TRUE(QFile::link(root + QStringLiteral("/config-real"), root + QStringLiteral("/home/.config")));
+        SettingsPlace place;
+        ASSERT_TRUE(QDir::setCurrent(root + QStringLiteral("/start")));
+        qunsetenv("HALV_REGISTRY");
+        qunsetenv("XDG_CONFIG_HOME");
+        if (c.registry)
+            qputenv("HALV_REGISTRY", QFile::encodeName(QString::fromUtf8(c.registry)));
+        if (c.config)
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QLatin1Char('/') + QLatin1String(c.config)));
+        if (c.home)
+            qputenv("HOME", QFile::encodeName(root + QLatin1Char('/') + QLatin1String(c.home)));
+        RegistryStore::close();
+
+        ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Place", "Before", "1"), kRegSuccess);
+        const QString path = RegistryStore::filePath();
+        EXPECT_TRUE(QDir::isAbsolutePath(path)) << path.toStdString();
+        if (c.registry) {
+            EXPECT_EQ(QFile::decodeName(qgetenv("HALV_REGISTRY")), path);
+        }
+        ASSERT_TRUE(QDir::setCurrent(root + QStringLiteral("/elsewhere")));
+        EXPECT_EQ(RegistryStore::filePath(), path);
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Place", "After", "2"), kRegSuccess);
+        EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Place", "Before"), "1");
+        RegistryStore::close();
+
+        const QString file = root + QLatin1Char('/') + QString::fromUtf8(c.file);
+        EXPECT_EQ(textAtPath(file, "place", "before"), "1");
+        EXPECT_EQ(textAtPath(file, "place", "after"), "2");
+        EXPECT_EQ(filesBelow(root + QStringLiteral("/elsewhere")), QStringList());
+    }
+}
+
+// The settings path is a link, pointed at another settings file while the
+// program runs (and from another working folder): the next write goes to
+// the file the link names now, and the old target keeps what it had.
+TEST(RegistryStore, ASettingsPathThatIsALinkWritesTheFileItNamesNow)
+{
+    const QString root = halvtest::tempRoot() + QStringLiteral("/linked");
+    QDir(root).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/work")));
+    const QString first = root + QStringLiteral("/first.db");
+    const QString second = root + QStringLiteral("/second.db");
+    SettingsPlace place;
+    {
+        UseRegistry use(second);
+        ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Linked", "Second", "s"), kRegSuccess);
+    }
+    ASSERT_TRUE(QFile::link(first, root + QStringLiteral("/settings.db")));
+    ASSERT_TRUE(QDir::setCurrent(root));
+    qputenv("HALV_REGISTRY", "settings.db");
+    RegistryStore::close();
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Linked", "Before", "1"), kRegSuccess);
+    ASSERT_TRUE(QFile::exists(first + "-wal")); // beside the target, not the link
+
+    // Pointed elsewhere in one step, as a user's "ln -sfn" does.
+    ASSERT_TRUE(QFile::link(second, root + QStringLiteral("/settings.new")));
+    ASSERT_EQ(::rename(QFile::encodeName(root + QStringLiteral("/settings.new")).constData(),
+                       QFile::encodeName(root + QStringLiteral("/settings.db")).constData()),
+              0);
+    ASSERT_TRUE(QDir::setCurrent(root + QStringLiteral("/work")));
+    EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Linked", "After", "2"), kRegSuccess);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Linked", "Second"), "s");
+    RegistryStore::close();
+    EXPECT_EQ(textAtPath(second, "linked", "after"), "2");
+    EXPECT_EQ(textAtPath(first, "linked", "after"), QString());
+    EXPECT_EQ(textAtPath(first, "linked", "before"), "1");
+    EXPECT_EQ(filesBelow(root + QStringLiteral("/work")), QStringList());
+}
+
+namespace {
+
+// Another program of the suite holding the settings file open: it writes a
+// value of the name given when asked and says whether that went through.
+struct OtherProgram {
+    QProcess process;
+    explicit OtherProgram(const QString& path)
+    {
+        process.start(halvtest::binPath("halv_regwriter"), {path, QStringLiteral("Other"), QStringLiteral("-")});
+    }
+    ~OtherProgram()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(halvtest::kWaitLimitMs))
+            process.kill();
+    }
+    QByteArray write(const char* name)
+    {
+        process.write(QByteArray(name) + '\n');
+        QByteArray answer;
+        while (!answer.endsWith('\n') && process.waitForReadyRead(halvtest::kWaitLimitMs))
+            answer += process.readAllStandardOutput();
+        return answer.trimmed();
+    }
+};
+
+} // namespace
+
+// The settings file removed alone while two programs hold it, its log and
+// shared memory left beside it. Whichever program writes first, the writes
+// after make a whole new file at the path, which holds every value written
+// since, also once the other program has ended (having written again or
+// not) and this one closed.
+TEST(RegistryStore, ASettingsFileRemovedAloneWhileTwoProgramsHoldItIsMadeAnewWhole)
+{
+    const QString path = RegistryStore::filePath();
+    enum class Other { WritesFirst, WritesAfter, EndsWithoutWriting };
+    const struct {
+        const char* name;
+        Other other;
+    } cases[] = {
+        {"the other program writes first", Other::WritesFirst},
+        {"this program writes first", Other::WritesAfter},
+        {"the other program ends without writing again", Other::EndsWithoutWriting},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Writers\\This", "Before", "1"),
+                  kRegSuccess);
+        {
+            OtherProgram other(path);
+            ASSERT_EQ(other.write("Before"), "ok");
+            ASSERT_TRUE(QFile::exists(path + "-wal"));
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::exists(path + "-wal"));
+            ASSERT_TRUE(QFile::exists(path + "-shm"));
+
+            if (c.other == Other::WritesFirst) {
+                EXPECT_EQ(other.write("After"), "ok");
+            }
+            EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Writers\\This", "After", "2"),
+                      kRegSuccess)
+                << RegistryStore::lastError().toStdString();
+            if (c.other == Other::WritesAfter) {
+                EXPECT_EQ(other.write("After"), "ok");
+            }
+            EXPECT_EQ(textAtPath(path, "this", "after"), "2");
+            if (c.other != Other::EndsWithoutWriting) {
+                EXPECT_EQ(textAtPath(path, "other", "after"), "After");
+            }
+        }
+        // The other program has ended: its close took nothing of this one's.
+        EXPECT_EQ(textAtPath(path, "this", "after"), "2");
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Writers\\This", "Last", "3"), kRegSuccess);
+        RegistryStore::close();
+        EXPECT_FALSE(QFile::exists(path + "-wal"));
+        EXPECT_EQ(textAtPath(path, "this", "after"), "2");
+        EXPECT_EQ(textAtPath(path, "this", "last"), "3");
+        if (c.other != Other::EndsWithoutWriting) {
+            EXPECT_EQ(textAtPath(path, "other", "after"), "After");
+        }
+        EXPECT_EQ(textAtPath(path, "this", "before"), QString()); // gone with the removed file
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+    }
+}
+
+namespace {
+
+// Runs act whenever a connection opens a database read-only, as the
+// confirmed write's read-back does, before it opens it: another program's
+// write that lands between a commit and its read-back, every time.
+struct BeforeEachReadBack {
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline std::function<void()> s_act;
+    sqlite3_vfs shim{};
+    explicit BeforeEachReadBack(std::function<void()> act)
+    {
+        s_real = sqlite3_vfs_find("unix");
+        s_act = std::move(act);
+        shim = *s_real;
+        shim.zName = "halvtest-readback";
+        shim.pNext = nullptr;
+        shim.xOpen = [](sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+            if ((flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READONLY))
+                s_act();
+            return s_real->xOpen(s_real, name, file, flags, outFlags);
+        };
+        sqlite3_vfs_register(&shim, 1);
+    }
+    ~BeforeEachReadBack()
+    {
+        sqlite3_vfs_register(s_real, 1);
+        sqlite3_vfs_unregister(&shim);
+        s_act = nullptr;
+    }
+};
+
+} // namespace
+
+// Two programs write the same value at once, with different text: the
+// other's write lands between this one's commit and its read-back. Both
+// landed, so the confirmed write succeeds, and does not write over the
+// other's later value. A value the file at the path lacks is still found.
+TEST(RegistryStore, AValueAnotherProgramWroteSinceIsNoFailedSave)
+{
+    const QString key = QStringLiteral("Software\\Both");
+    ASSERT_EQ(RegistryStore::writeValues(RegRoot::CurrentUser, key, {RegValue::fromString("Same", "start")}), kRegSuccess);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(RegistryStore::filePath()).constData(), &other, SQLITE_OPEN_READWRITE,
+                              "unix"),
+              SQLITE_OK);
+    int written = 0;
+    QString last;
+    {
+        BeforeEachReadBack between([&] {
+            last = QStringLiteral("other %1").arg(++written);
+            const std::string sql = "UPDATE vals SET data = CAST('" + last.toStdString()
+                                    + "' || char(0) AS BLOB) WHERE fold = 'same'";
+            EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        });
+        EXPECT_EQ(RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, key, {RegValue::fromString("Same", "this")}),
+                  kRegSuccess)
+            << RegistryStore::lastError().toStdString();
+    }
+    sqlite3_close(other);
+    ASSERT_GT(written, 0);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, key, "Same"), last);
 }
