@@ -103,6 +103,14 @@ Hwnd TheBar()
 {
     return WindowBus::instance().findWindow(QStringLiteral("Halv.Nyro"));
 }
+
+// Starts the bar as its own program and waits for its window on the bus.
+[[nodiscard]] bool StartTheBar(Program& halvnyro)
+{
+    halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+    return halvnyro.process.waitForStarted(halvtest::kWaitLimitMs)
+           && QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs);
+}
 } // namespace
 
 TEST(Programs, SecondInstanceShowsTheMessageAndEnds)
@@ -324,9 +332,7 @@ TEST(Programs, AnExitFromOutsideEndsTheProgramWithTheBarsAndTheWindowsValuesSave
         RegistryStore::close();
 
         Program halvnyro;
-        halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
-        ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
-        ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
+        ASSERT_TRUE(StartTheBar(halvnyro));
         for (const SuiteControl window : windows) {
             const QString caption = QString::fromLatin1(SuiteControls::entry(window).caption);
             ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(SuiteControls::commandId(window)), 0));
@@ -381,9 +387,7 @@ TEST(Programs, ExitAfterTheSettingsFileWasReplacedLeavesTheBarsValuesAtThePath)
     WithoutAFeedClient();
     RegistryStore::close();
     Program halvnyro;
-    halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
-    ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
-    ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
+    ASSERT_TRUE(StartTheBar(halvnyro));
 
     const QString path = RegistryStore::filePath();
     const QString copy = path + QStringLiteral(".restore");
@@ -556,9 +560,7 @@ TEST(Programs, ExitWithTheSettingsLockedElsewhereEndsWithinSeconds)
     WithoutAFeedClient();
     RegistryStore::close();
     Program halvnyro;
-    halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
-    ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
-    ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
+    ASSERT_TRUE(StartTheBar(halvnyro));
     WindowBus& bus = WindowBus::instance();
     const auto barWindows = [&] {
         const std::uint32_t bar = std::uint32_t(halvnyro.process.processId());

@@ -62,6 +62,23 @@ struct ChartThread : ::testing::Test {
         return id;
     }
     void Live(const TradeLine& line) { thread.OnLevel1Line(line.Text().c_str()); }
+    // A five-minute bar load holding one live line at most: the reply's bar,
+    // then two trades of it (t, the last) while it loads, past the bound.
+    // Returns the reply's id; its end line is the caller's.
+    std::string PastTheBound(CChartHistRequest& r, TradeLine& t)
+    {
+        thread.SetSeamLimit(1);
+        Prepare(r, kHIX, "IBM", 300);
+        thread.AddRequest(&r);
+        const std::string id = Send(r);
+        thread.OnHistoryLine((id + ",2024-01-05 10:05:00,100.60,99.90,100.00,100.50,5000,800,").c_str());
+        t.time = "10:04:58.000000";
+        for (const char* volume : {"5100", "5200"}) {
+            t.volume = volume;
+            Live(t);
+        }
+        return id;
+    }
     static std::string Stamp(const CChartHistRequest& r, int i)
     {
         return r.GetTime(i).dateTime.Format("%Y-%m-%d %H:%M:%S");
@@ -320,18 +337,9 @@ TEST_F(ChartThread, TheLastBarCountsEachTradeOfTheLoadOnce)
 // after the first one's rows: the bar grown since takes its place.
 TEST_F(ChartThread, PastTheBoundTheHistoryIsAskedAgain)
 {
-    thread.SetSeamLimit(1);
     CChartHistRequest r;
-    Prepare(r, kHIX, "IBM", 300);
-    thread.AddRequest(&r);
-    const std::string id = Send(r);
-    thread.OnHistoryLine((id + ",2024-01-05 10:05:00,100.60,99.90,100.00,100.50,5000,800,").c_str());
     TradeLine t;
-    t.time = "10:04:58.000000";
-    for (const char* volume : {"5100", "5200"}) {
-        t.volume = volume;
-        Live(t);
-    }
+    const std::string id = PastTheBound(r, t);
     const size_t sends = Sent(Link::History).size();
     thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
     EXPECT_FALSE(r.IsComplete());
@@ -359,18 +367,9 @@ TEST_F(ChartThread, PastTheBoundTheHistoryIsAskedAgain)
 // asked again for more, and the reply that reaches back takes the grown bar's place.
 TEST_F(ChartThread, ABarReplyAskedAgainThatBeginsAfterTheLastBarShownIsAskedAgain)
 {
-    thread.SetSeamLimit(1);
     CChartHistRequest r;
-    Prepare(r, kHIX, "IBM", 300);
-    thread.AddRequest(&r);
-    const std::string id = Send(r);
-    thread.OnHistoryLine((id + ",2024-01-05 10:05:00,100.60,99.90,100.00,100.50,5000,800,").c_str());
     TradeLine t;
-    t.time = "10:04:58.000000";
-    for (const char* volume : {"5100", "5200"}) {
-        t.volume = volume;
-        Live(t);
-    }
+    const std::string id = PastTheBound(r, t);
     const auto last = [&] {
         std::string again = Sent(Link::History).back();
         again = again.substr(again.rfind(',') + 1);
