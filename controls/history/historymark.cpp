@@ -42,20 +42,32 @@ bool HistoryMark::Covers(HistoryGroup group, const sTIME_W_MICROSECONDS& stamp, 
 
 bool HistoryMark::Holds(HistoryGroup group, const LiveTrade& t) const
 {
+    return Within(group, t, true);
+}
+
+bool HistoryMark::Repeats(HistoryGroup group, const LiveTrade& t) const
+{
+    return Within(group, t, false);
+}
+
+bool HistoryMark::Within(HistoryGroup group, const LiveTrade& t, bool unread) const
+{
     namespace TUF = TradeUpdateField;
     if (!m_set)
         return false; // an empty history holds nothing
     const int day = DayKey(t.day);
+    if (day == 0)
+        return unread;
     if (day != m_day)
         return day < m_day;
     if (group == HistoryGroup::Ticks) {
         if (t.Refused(TUF::TickId))
-            return true;
+            return unread;
         // A quote change carries the id of the last trade before it.
         return t.IsPrint() ? t.tickId <= m_count : t.tickId < m_count;
     }
     if (t.Refused(TUF::TotalVolume))
-        return true;
+        return unread;
     // A print of no size (an index's value) adds no volume: applied again it
     // counts nothing twice, and the last one applied is the newest.
     return t.totalVolume < m_count || (t.totalVolume == m_count && t.size != 0);

@@ -26,6 +26,10 @@ public:
     // that came before its last trade). A line whose count was refused is
     // held to be in it: it cannot be placed.
     bool Holds(HistoryGroup group, const LiveTrade& t) const;
+    // Whether a live line that came after the end line (the level-1 link can
+    // lag the history link) is one the history holds. Unlike Holds, a line
+    // whose day or count does not read is not: it is shown.
+    bool Repeats(HistoryGroup group, const LiveTrade& t) const;
     bool IsSet() const { return m_set; }
 
     // The trading day of a row: a bar stamped at midnight ends the day before.
@@ -34,6 +38,9 @@ public:
     static int DayKey(const OleDateTime& d);
 
 private:
+    // unread: what a line whose day or count does not read is taken to be.
+    bool Within(HistoryGroup group, const LiveTrade& t, bool unread) const;
+
     bool m_set = false;
     int m_day = 0;      // yyyymmdd
     int64_t m_count = 0;

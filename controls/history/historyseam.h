@@ -11,6 +11,7 @@
 // came meanwhile say how far back that reply must reach.
 
 #include "controls/history/historyconstants.h"
+#include "controls/history/historymark.h"
 #include "controls/history/historyprotocol.h"
 
 #include <cstddef>
@@ -59,6 +60,10 @@ public:
     // The held lines, oldest first; the seam is empty and unmarked after.
     std::vector<std::string> Take();
     void Reset();
+    // The newest row of the history last loaded, kept past its end line:
+    // a live line that comes later and that it holds is not applied again.
+    void SetMark(const HistoryMark& mark) { m_mark = mark; }
+    const HistoryMark& Mark() const { return m_mark; }
 
 private:
     std::vector<std::string> m_lines;
@@ -70,6 +75,7 @@ private:
     int64_t m_lastBar = -1; // the last timed print's bar within its day
     int m_firstDay = 0;     // the first print's with a tick id; 0 for none
     int64_t m_firstTick = 0;
+    HistoryMark m_mark;
 };
 
 } // namespace halv

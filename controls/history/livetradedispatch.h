@@ -15,6 +15,8 @@
 //   bool TakesLive();           complete and open-ended
 //   HistorySeam* Seam();        while the history of an open-ended request
 //                               loads: where its lines wait; else none
+//   const HistoryMark* Mark() const;  once the history has loaded: its
+//                               newest row (HistorySeam::Mark); none on a replay
 //   std::string_view Line() const;  the line being dispatched
 //   bool ShowsTick(const LiveTrade&) const;  whether a trade (or a quote
 //                               change) makes a tick row
@@ -114,6 +116,10 @@ void LiveTradeDispatch::Dispatch(T& target, char kind, const std::vector<std::st
             target.Skip(); // too short to hold its message contents
         return;
     }
+    // The level-1 link can lag the history link: a trade that comes after
+    // the end line may be one the history holds already.
+    if (const HistoryMark* mark = target.Mark(); mark && mark->Repeats(target.Group(), *trade))
+        return;
     switch (target.Group()) {
     case HistoryGroup::Ticks:
         if (kind == 'Q' && target.ShowsTick(*trade))

@@ -756,6 +756,7 @@ TEST_F(ChartWindow, TradesWhoseTimeDoesNotReadCountInTheCurrentBar)
     const int rows = record->GetRowCount();
     ASSERT_GT(rows, 0);
     const int64_t volume = record->GetSizeAt(rows - 1);
+    const int64_t dayVolume = record->GetTotalVolumeAt(rows - 1);
     const std::string date = record->GetTime(rows - 1).dateTime.Format("%m/%d/%Y");
     // Prices near the bar's own, so the bar drawn stays in its pane's range.
     const double close = std::round(record->GetCloseAt(rows - 1) * 100) / 100;
@@ -769,6 +770,8 @@ TEST_F(ChartWindow, TradesWhoseTimeDoesNotReadCountInTheCurrentBar)
         f[15] = QString::number(close + 0.05 * (n + 1), 'f', 2).toStdString();
         f[3] = std::to_string(1000 + n);
         added += 1000 + n++;
+        // The day's volume grows past the history's: these trades are after it.
+        f[2] = std::to_string(dayVolume + added);
         lines += halvtest::TradeLineOf(f) + "\n";
     }
     level1.sendToClient(lines);

@@ -333,6 +333,42 @@ TEST_F(ChartThread, TheLastBarCountsEachTradeOfTheLoadOnce)
     EXPECT_EQ(bar.totalVolume, 5250);
 }
 
+// The level-1 link can lag the history link: a trade that comes only after
+// the end line may be one the history holds. Those at or before its last row
+// are not added again; those after it are, as is one whose id (ticks) or day
+// volume (bars) does not read.
+TEST_F(ChartThread, TradesAfterTheEndLineThatTheHistoryHoldsAreNotAddedAgain)
+{
+    CChartHistRequest ticks, bars;
+    Loaded(ticks, kHTX, {"2024-01-05 10:04:57.000000,10.00,100,4900,9.9,10.1,9000,C,7,1,",
+                         "2024-01-05 10:04:58.000000,11.00,100,5000,9.9,10.1,9001,C,7,1,"});
+    Loaded(bars, kHIX, {"2024-01-05 10:05:00,100.60,99.90,100.00,100.50,5000,800,"});
+    ASSERT_TRUE(ticks.IsComplete());
+    ASSERT_TRUE(bars.IsComplete());
+    TradeLine t;
+    t.time = "10:04:59.000000";
+    const struct {
+        const char* tickId;
+        const char* volume;
+        const char* price;
+    } lines[] = {{"9000", "4900", "10.00"}, {"9001", "5000", "11.00"}, {"9002", "5100", "12.00"},
+                 {"x", "y", "13.00"}};
+    for (const auto& line : lines) {
+        t.tickId = line.tickId;
+        t.volume = line.volume;
+        t.price = line.price;
+        Live(t);
+    }
+    ASSERT_EQ(ticks.GetRowCount(), 4);
+    EXPECT_EQ(ticks.GetLastAt(2), 12.0);
+    EXPECT_EQ(ticks.GetLastAt(3), 13.0);
+    ASSERT_EQ(bars.GetRowCount(), 1);
+    sHIST_ROW bar;
+    bars.GetRow(0, bar);
+    EXPECT_EQ(bar.size, 1000) << "800 in the history, then 5100's and the unread one's";
+    EXPECT_EQ(bar.close, 13.0);
+}
+
 // Past the bound the record asks its history again and merges the new reply
 // after the first one's rows: the bar grown since takes its place.
 TEST_F(ChartThread, PastTheBoundTheHistoryIsAskedAgain)
@@ -582,7 +618,9 @@ TEST_F(ChartThread, BarVolumesPast32BitsAreKeptWhole)
 
     CChartHistRequest r;
     Loaded(r, kHIX, {"2024-01-05 10:05:00,101,99,100,100.5,9000000000,2147483600,"});
-    Live(TradeLine{}); // 10:04:59, 100 shares
+    TradeLine t; // 10:04:59, 100 shares; the day's volume grows past the history's
+    t.volume = "9000000100";
+    Live(t);
     ASSERT_EQ(r.GetRowCount(), 1);
     EXPECT_EQ(r.GetSizeAt(0), 2147483700LL);
 }
@@ -606,7 +644,7 @@ TEST_F(ChartThread, ABarEndingAtMidnightIsTheNextDaysFirstStamp)
 TEST_F(ChartThread, DailyBarsAreReplacedOrAppendedAndSummariesOnlyAddLaterDays)
 {
     CChartHistRequest r;
-    Loaded(r, kHDX, {"2024-01-04,101,99,100,100.5,400000,77,"});
+    Loaded(r, kHDX, {"2024-01-04,101,99,100,100.5,4000,77,"});
     TradeLine t;
     t.kind = 'P';
     t.date = "01/04/2024";

@@ -45,12 +45,15 @@ struct HoldsCase {
     HistoryGroup group;
     std::initializer_list<std::pair<int, const char*>> fields; // 2 volume, 3 size, 14 date, 17 tick id, 21 contents
     bool holds;
+    bool unread = false; // its count does not read: after the end line it is shown
 };
 
 } // namespace
 
 // Ticks by their id within a day, bars and days by the day's volume; a new
-// day is after any history of the day before, whatever its counts.
+// day is after any history of the day before, whatever its counts. A line
+// that comes after the end line is judged the same, but one whose count does
+// not read is shown.
 TEST(HistoryMark, WhichHeldLinesTheHistoryHolds)
 {
     HistoryMark ticks, bars, midnight, days;
@@ -69,13 +72,13 @@ TEST(HistoryMark, WhichHeldLinesTheHistoryHolds)
         {"a quote before it", HistoryGroup::Ticks, {{17, "8999"}, {21, "b"}}, true},
         {"the next day's first trade", HistoryGroup::Ticks, {{17, "1"}, {14, "01/06/2024"}}, false},
         {"the day before's trade", HistoryGroup::Ticks, {{17, "100000"}, {14, "01/04/2024"}}, true},
-        {"a tick id that does not read", HistoryGroup::Ticks, {{17, "-5"}}, true},
+        {"a tick id that does not read", HistoryGroup::Ticks, {{17, "-5"}}, true, true},
         {"a trade in the bar", HistoryGroup::Intervals, {{2, "5000"}}, true},
         {"a trade before", HistoryGroup::Intervals, {{2, "4900"}}, true},
         {"a trade after", HistoryGroup::Intervals, {{2, "5100"}}, false},
         {"a print of no size at the bar's volume", HistoryGroup::Intervals, {{2, "5000"}, {3, "0"}}, false},
         {"the next day's first trade in bars", HistoryGroup::Intervals, {{2, "100"}, {14, "01/06/2024"}}, false},
-        {"a volume that does not read", HistoryGroup::Intervals, {{2, "12abc"}}, true},
+        {"a volume that does not read", HistoryGroup::Intervals, {{2, "12abc"}}, true, true},
         {"a trade in the day", HistoryGroup::Days, {{2, "4000"}}, true},
         {"a trade after the day's last", HistoryGroup::Days, {{2, "5001"}}, false},
     };
@@ -85,6 +88,7 @@ TEST(HistoryMark, WhichHeldLinesTheHistoryHolds)
         ASSERT_TRUE(line.read);
         const HistoryMark& mark = c.group == HistoryGroup::Ticks ? ticks : c.group == HistoryGroup::Days ? days : bars;
         EXPECT_EQ(mark.Holds(c.group, line.trade), c.holds);
+        EXPECT_EQ(mark.Repeats(c.group, line.trade), c.holds && !c.unread);
     }
     // The midnight bar: its own day's later trades are after it, earlier ones in it.
     EXPECT_FALSE(midnight.Holds(HistoryGroup::Intervals, Held({{2, "5100"}}).trade));

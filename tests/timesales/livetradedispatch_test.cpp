@@ -49,6 +49,7 @@ struct Target {
     void SetDisplayCode(int c) { code = c; }
     bool TakesLive() const { return complete; }
     HistorySeam* Seam() { return loading ? &seam : nullptr; }
+    const HistoryMark* Mark() const { return &seam.Mark(); }
     std::string_view Line() const { return line; }
     bool ShowsTick(const LiveTrade& t) const { return t.IsPrint(); }
     HistoryGroup Group() const { return GroupOfType(type); }

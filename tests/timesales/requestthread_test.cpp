@@ -859,6 +859,51 @@ TEST_F(SeamFixture, BarsCountEachTradeOfTheLoadOnce)
     EXPECT_EQ(bar.totalVolume, 1200);
 }
 
+// The level-1 link can lag the history link: a trade that comes only after
+// the end line may be one the history holds. Those at or before its last row
+// are not shown again; those after it are, as is one whose id (ticks) or day
+// volume (bars) does not read, and a new day's, whose ids start again.
+TEST_F(SeamFixture, TradesAfterTheEndLineThatTheHistoryHoldsAreNotShownAgain)
+{
+    Watch(kHTX);
+    HistoryTick(76, 900);
+    HistoryTick(77, 1000);
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    LiveTick(76, 900);
+    LiveTick(77, 1000);
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77})) << "already in the history";
+    LiveTick(78, 1100);
+    Level1(Q('Q', "IBM", {{2, "1200"}, {3, "100"}, {10, "10:00:06.000000"}, {14, "01/05/2024"}, {15, "25.5"},
+                          {17, "7x"}, {18, "7"}, {21, "C"}}));
+    LiveTick(1, 100, "C", "01/08/2024");
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 78, kNoTickId, 1}));
+
+    // Bars by the day's volume: the bar's own trades count once.
+    CTNSDataStore bars;
+    bars.SetSymbol("IBM");
+    bars.SetInterval(60);
+    thread.AddRequest(&bars);
+    const std::string barId = Request(bars, kHIX);
+    History(barId + ",2024-01-05 10:01:00,25.6,25.4,25.5,25.5,1000,300,");
+    History(barId + ",!ENDMSG!,");
+    ASSERT_TRUE(bars.IsComplete());
+    const auto barTrade = [&](const char* volume) {
+        Level1(Q('Q', "IBM", {{2, volume}, {3, "100"}, {10, "10:00:05.000000"}, {14, "01/05/2024"},
+                              {15, "25.5"}, {17, "80"}, {18, "7"}, {21, "C"}}));
+    };
+    barTrade("900");
+    barTrade("1000");
+    barTrade("1100");
+    barTrade("x");
+    TNS_TRADE_RECORD bar;
+    ASSERT_EQ(bars.GetRowCount(), 1);
+    bars.GetRow(0, bar);
+    EXPECT_EQ(bar.size, 500) << "300 in the history, then 1100's and the unread one's";
+    EXPECT_EQ(bar.totalVolume, 1100) << "a refused volume leaves the bar's own";
+    thread.RemoveRequest(&bars);
+}
+
 // Bars asked again: the last bar, grown since, takes its own place.
 TEST_F(SeamFixture, ABarAskedAgainReplacesTheOneItGrewFrom)
 {

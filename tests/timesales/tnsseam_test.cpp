@@ -225,6 +225,42 @@ TEST_F(TNSSeamHeldPrints, PrintsOnTheirWayWhenAskedAgainAreStillInTheHistory)
     EXPECT_EQ(shown, FeedFrom(shown));
 }
 
+// The level-1 link lags the history link: prints the history holds reach
+// the window only after its end line. Each is shown once.
+TEST_F(TNSSeamHeldPrints, PrintsThatComeAfterTheEndLineAreShownOnce)
+{
+    Watch(live, 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.IsComplete(); }, kLimitMs));
+    ASSERT_TRUE(Trade(live, 1)) << "the symbol is watched";
+    Prepare(store, 100);
+    thread.AddRequest(&store);
+    watched.push_back(&store);
+    level1->holdLines([](std::string_view line) { return line.substr(0, 6) == "Q,IBM,"; });
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        feed->step(1);
+        return Prints(level1->heldLines()) >= 10;
+    }, kLimitMs));
+    // The reply is made with every print so far and comes at once.
+    thread.SendHistoryRequest(&store);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.IsComplete(); }, kLimitMs));
+    const uint64_t loaded = store.GetAppendCount();
+    // The held lines that make a row of the live store (its own history
+    // held none of them), then three more.
+    uint64_t rows = 0;
+    std::vector<std::string_view> f;
+    const std::string held = level1->heldLines();
+    for (size_t start = 0, end; (end = held.find('\n', start)) != std::string::npos; start = end + 1) {
+        SplitHistoryFields(std::string_view(held).substr(start, end - start), f);
+        rows += f.size() > 21 && f[21].find_first_of("CEO") != std::string_view::npos;
+    }
+    level1->holdLines({});
+    ASSERT_TRUE(Trade(live, rows + 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ticks(store).back() == Ticks(live).back(); }, kLimitMs));
+    const std::vector<Tick> shown = Ticks(store);
+    EXPECT_GT(store.GetAppendCount(), loaded) << "the trades after the history are shown";
+    EXPECT_EQ(shown, FeedFrom(shown));
+}
+
 // The same with the clock running a hundred times as fast: prints go on
 // while every reply is on its way.
 struct TNSSeamRunning : TNSSeam, ::testing::WithParamInterface<int> {

@@ -398,6 +398,7 @@ struct CChartRequestManagerThread::LiveTarget {
     bool TakesLive() { return r.IsComplete() && r.OpenEndedLocked(); }
     // A line that comes while the history loads waits for its end.
     HistorySeam* Seam() { return !r.IsComplete() && r.OpenEndedLocked() ? &watch.seam : nullptr; }
+    const HistoryMark* Mark() const { return &watch.seam.Mark(); }
     std::string_view Line() const { return line; }
     // A tick is a price at a time: a trade without a price has no place
     // among them, nor does a quote change.
@@ -498,6 +499,8 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
     }
     // Lines that came while the history loaded, for this record only, each
     // once unless the history holds it.
+    for (Watch* watch : watches)
+        watch->seam.SetMark(ended.mark);
     for (Watch* watch : watches)
         for (const std::string& line : watch->seam.Take()) {
             SplitHistoryFields(line, m_level1Fields);

@@ -363,6 +363,7 @@ struct CTNSRequestManagerThread::LiveTarget {
     bool TakesLive() { return store.IsOwned() && store.IsOpenEnded() && store.IsComplete(); }
     // A line that comes while the history loads waits for its end.
     HistorySeam* Seam() { return store.IsOwned() && store.IsOpenEnded() && !store.IsComplete() ? seam : nullptr; }
+    const HistoryMark* Mark() const { return seam ? &seam->Mark() : nullptr; }
     std::string_view Line() const { return line; }
     bool ShowsTick(const LiveTrade& t) const { return CTNSRequestManagerThread::ShowsTick(store, t); }
     HistoryGroup Group() const { return GroupOfType(store.GetRequestType()); }
@@ -491,6 +492,8 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
     if (m_reask.AfterLoss(seams, store->GetRequestParams(), ended, m_marks, ask))
         return;
     store->SetComplete(true);
+    for (Watch* watch : watches)
+        watch->seam.SetMark(ended.mark);
     std::vector<std::string_view>& f = m_level1Fields;
     for (Watch* watch : watches)
         for (const std::string& line : watch->seam.Take()) {
