@@ -37,6 +37,9 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 inline constexpr int IDTRYAGAIN = 10;
 inline constexpr int IDCONTINUE = 11;
+// A question that a close or an end ended: nobody answered, so no caller may
+// take it for a choice (keep what the question was about).
+inline constexpr int IDENDED = -1;
 
 // Message box buttons (low four bits).
 inline constexpr unsigned MB_OK = 0x0;
