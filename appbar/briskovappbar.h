@@ -93,7 +93,8 @@ public:
     void OnEndSignal(int signal);
     // Runs the event loop until every window the bar closed has run its own
     // close and is gone, its control's settings saved; false, said in a
-    // line, when some are still there after limitMs.
+    // line, when some are still there after limitMs. A question open at the
+    // limit, even one opened inside the wait, ends unanswered.
     bool WaitForClosedWindows(int limitMs);
 
     // FeedConnection.
@@ -136,6 +137,7 @@ protected:
     void OnAppBarStateChange(bool proposed, int edge) override;
     void SetWindowShape(bool docked) override;
     void ReleaseForExit() override;
+    void EndOpenQuestions() override;
     halv::LResult WindowProc(halv::MsgId msg, halv::WParam wParam, halv::LParam lParam) override;
 
     // Starts the feed client; false with the platform's error number.

@@ -22,6 +22,11 @@
 
 using namespace halv;
 
+namespace {
+// Past the wait's limit, how often a question opened since is ended.
+constexpr int kEndQuestionsAgainMs = 500;
+} // namespace
+
 // --- messages ----------------------------------------------------------------
 
 LResult CBriskovAppBar::WindowProc(MsgId msg, WParam wParam, LParam lParam)
@@ -141,8 +146,19 @@ void CBriskovAppBar::OnEndSignal(int signal)
     const char* name = signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
     std::fprintf(stdout, "HalvNyro: %s received: Exit\n", name);
     std::fflush(stdout);
-    if (!m_exiting)
-        OnCommand(ID_EXIT_BAR);
+    // While an Exit runs, this one joins it.
+    OnCommand(ID_EXIT_BAR);
+}
+
+void CBriskovAppBar::EndOpenQuestions()
+{
+    CBkAppBar::EndOpenQuestions();
+    QList<QPointer<CPopupDialog>> windows = m_closedPopups;
+    for (const OpenPopupEntry& entry : m_popups)
+        windows.append(entry.popup);
+    for (const QPointer<CPopupDialog>& window : windows)
+        if (window)
+            Dialogs::endQuestionsOf(window, [] {});
 }
 
 bool CBriskovAppBar::WaitForClosedWindows(int limitMs)
@@ -154,6 +170,19 @@ bool CBriskovAppBar::WaitForClosedWindows(int limitMs)
     const QDeadlineTimer deadline(limitMs);
     QTimer wake; // so that the wait looks again now and then
     wake.start(20);
+    // A question that opens inside the wait runs a loop of its own, in which
+    // the deadline is not looked at: from the limit on, the questions of the
+    // bar and of its windows end unanswered, so that the wait can return.
+    QTimer limit;
+    connect(&limit, &QTimer::timeout, this, [this, &limit, limitMs] {
+        if (limit.interval() == limitMs)
+            qWarning("HalvNyro: the windows closed at Exit were still there %d ms after it; "
+                     "any question they ask ends unanswered",
+                     limitMs);
+        limit.setInterval(kEndQuestionsAgainMs);
+        EndOpenQuestions();
+    });
+    limit.start(limitMs);
     while (open() > 0 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // Also what was posted to be freed outside any loop.
