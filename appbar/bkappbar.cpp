@@ -200,7 +200,7 @@ bool CBkAppBar::ExitBar()
     if (m_exitRunning) {
         qCInfo(lcAppBar, "an Exit came while one runs: it joins that one");
         if (ProcessEnd::Unattended())
-            EndOpenQuestions();
+            Dialogs::endAllQuestions();
         return false;
     }
     m_exitRunning = true;
@@ -219,18 +219,16 @@ bool CBkAppBar::ExitBar()
         qWarning("HalvNyro: the news program did not close; the bar ends without it");
     }
     // Only now is the end certain. An Exit from outside (the window bus, a
-    // session's end) may come while the bar asks: its questions end as
-    // cancelled, as a closed window's do, so that nothing holds the end.
+    // session's end) may come while the bar asks: its questions end
+    // unanswered, as a closed window's do, so that nothing holds the end.
+    // At the user's own Exit the windows' close questions still ask; an end
+    // from outside began as unattended already and stays so.
+    ProcessEnd::Begin(ProcessEnd::Kind::User);
     Dialogs::endQuestionsOf(this, [] {});
     ReleaseForExit();
     unsetCursor();
     QDialog::done(QDialog::Rejected);
     return true;
-}
-
-void CBkAppBar::EndOpenQuestions()
-{
-    Dialogs::endQuestionsOf(this, [] {});
 }
 
 void CBkAppBar::paintEvent(QPaintEvent*)

@@ -88,9 +88,6 @@ protected:
     virtual void SetWindowShape(bool docked);
     // Asks the news program of that window name to close.
     virtual bool CloseNewsProgram(const QString& name);
-    // An end from outside joined the running Exit: the questions that Exit
-    // waits on end as cancelled (the bar's own; the bar's windows' too).
-    virtual void EndOpenQuestions();
     // Runs once the exit is certain: the bar lets go of its resources.
     virtual void ReleaseForExit() {}
     // Runs the built menu at the point; the chosen action or null.

@@ -137,7 +137,6 @@ protected:
     void OnAppBarStateChange(bool proposed, int edge) override;
     void SetWindowShape(bool docked) override;
     void ReleaseForExit() override;
-    void EndOpenQuestions() override;
     halv::LResult WindowProc(halv::MsgId msg, halv::WParam wParam, halv::LParam lParam) override;
 
     // Starts the feed client; false with the platform's error number.

@@ -9,6 +9,7 @@
 #include "appbar/nyrofeedmonitorthread.h"
 #include "common/popupdialog.h"
 #include "platform/dialogs.h"
+#include "platform/processend.h"
 #include "platform/windowbus.h"
 
 #include <QCloseEvent>
@@ -25,6 +26,14 @@ using namespace halv;
 namespace {
 // Past the wait's limit, how often a question opened since is ended.
 constexpr int kEndQuestionsAgainMs = 500;
+
+// An end from outside (a signal, the window bus): nobody may be there to
+// answer, so no question opens from now on and the open ones end unanswered.
+void BeginUnattendedEnd()
+{
+    ProcessEnd::Begin(ProcessEnd::Kind::Unattended);
+    Dialogs::endAllQuestions();
+}
 } // namespace
 
 // --- messages ----------------------------------------------------------------
@@ -50,9 +59,15 @@ LResult CBriskovAppBar::WindowProc(MsgId msg, WParam wParam, LParam lParam)
     case WM_REGISTER_CONTROLS:
         CControlRegistration().RegisterControls(this);
         return 0;
-    case WM_COMMAND:
-        OnCommand(unsigned(wParam & 0xFFFF));
+    case WM_COMMAND: {
+        // The user's own Exit calls OnCommand: one sent to the bar's window
+        // comes from outside.
+        const unsigned id = unsigned(wParam & 0xFFFF);
+        if (id == ID_CLOSE || id == ID_EXIT_BAR)
+            BeginUnattendedEnd();
+        OnCommand(id);
         return 0;
+    }
     default:
         return CBkAppBar::WindowProc(msg, wParam, lParam);
     }
@@ -146,19 +161,9 @@ void CBriskovAppBar::OnEndSignal(int signal)
     const char* name = signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
     std::fprintf(stdout, "HalvNyro: %s received: Exit\n", name);
     std::fflush(stdout);
+    BeginUnattendedEnd();
     // While an Exit runs, this one joins it.
     OnCommand(ID_EXIT_BAR);
-}
-
-void CBriskovAppBar::EndOpenQuestions()
-{
-    CBkAppBar::EndOpenQuestions();
-    QList<QPointer<CPopupDialog>> windows = m_closedPopups;
-    for (const OpenPopupEntry& entry : m_popups)
-        windows.append(entry.popup);
-    for (const QPointer<CPopupDialog>& window : windows)
-        if (window)
-            Dialogs::endQuestionsOf(window, [] {});
 }
 
 bool CBriskovAppBar::WaitForClosedWindows(int limitMs)
@@ -171,16 +176,16 @@ bool CBriskovAppBar::WaitForClosedWindows(int limitMs)
     QTimer wake; // so that the wait looks again now and then
     wake.start(20);
     // A question that opens inside the wait runs a loop of its own, in which
-    // the deadline is not looked at: from the limit on, the questions of the
-    // bar and of its windows end unanswered, so that the wait can return.
+    // the deadline is not looked at: from the limit on, every open question
+    // ends unanswered, so that the wait can return.
     QTimer limit;
     connect(&limit, &QTimer::timeout, this, [this, &limit, limitMs] {
         if (limit.interval() == limitMs)
             qWarning("HalvNyro: the windows closed at Exit were still there %d ms after it; "
-                     "any question they ask ends unanswered",
+                     "any open question ends unanswered",
                      limitMs);
         limit.setInterval(kEndQuestionsAgainMs);
-        EndOpenQuestions();
+        Dialogs::endAllQuestions();
     });
     limit.start(limitMs);
     while (open() > 0 && !deadline.hasExpired()) {

@@ -267,11 +267,11 @@ bool CQuoteboardDoc::SaveModified()
         return true;
     const int answer = messageBox(m_frame, Text(kSaveChanges).arg(m_title), Text(kAppTitle),
                                   MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDCANCEL)
-        return false;
     if (answer == IDYES)
         return DoFileSave();
-    return true;
+    // Only the user's No lets the edits go: Cancel, or a question a close
+    // ended unanswered, keeps them.
+    return answer == IDNO;
 }
 
 QString CQuoteboardDoc::KeepRecoveryCopy()
