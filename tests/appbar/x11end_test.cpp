@@ -1,18 +1,22 @@
-// A desktop session's end at a real display: SIGTERM to the bar and to the
-// feed client at once, with the ticker open where the user moved it. The
-// ticker loses its link while the bar's Exit runs; nobody is there to answer
-// a question then, so none holds the end.
+// A desktop session's end at a real display, where a question would show
+// and nobody is there to answer it.
 
 #include "x11suitefixture.h"
 
 #include "controls/ticker/engine/tickersettings.h"
+#include "platform/registrystore.h"
 #include "ticker/watchlistfile.h"
 
 #include <csignal>
+#include <sqlite3.h>
 
 using namespace halv;
 using namespace halvtest;
 
+// SIGTERM to the bar and to the feed client at once, with the ticker open
+// where the user moved it. The ticker loses its link while the bar's Exit
+// runs: no question holds the end, and the ticker keeps the place it was
+// left at.
 TEST_F(X11Suite, ASessionsEndWithTheTickerOpenEndsTheBarWithinSecondsAndKeepsTheTickersPlace)
 {
     tickertest::WriteList(QStringLiteral("Tech"), {"IBM", "MSFT", "INTC", "CSCO"});
@@ -55,4 +59,38 @@ TEST_F(X11Suite, ASessionsEndWithTheTickerOpenEndsTheBarWithinSecondsAndKeepsThe
     EXPECT_EQ(*kept, left) << "kept " << kept->x() << ',' << kept->y() << ' ' << kept->width() << 'x'
                            << kept->height() << ", left at " << left.x() << ',' << left.y() << ' ' << left.width()
                            << 'x' << left.height();
+}
+
+// SIGTERM to the bar while another program holds the settings file locked:
+// no "could not be saved" box shows, and the bar ends within seconds.
+TEST_F(X11Suite, ASessionsEndWithTheSettingsLockedElsewhereAsksNothingAndEnds)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto before = desktop.clients();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(RegistryStore::filePath()).constData(), &other), SQLITE_OK);
+    const struct Release {
+        sqlite3* db;
+        ~Release()
+        {
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+    } release{other};
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ::kill(pid_t(pid), SIGTERM);
+    X11Desktop::Client box;
+    const bool ended = QTest::qWaitFor([&] {
+        if (!box.window)
+            box = newWindow(before, pid, [](const QString& t) { return !t.isEmpty(); });
+        return bar.state() == QProcess::NotRunning;
+    }, 15000);
+    if (box.window && !ended)
+        shootAs(QStringLiteral("session-end-locked"));
+    EXPECT_EQ(box.window, 0u) << "a window showed at the end: " << box.title.toStdString();
+    ASSERT_TRUE(ended) << "the bar still runs 15 s after a session's end";
+    EXPECT_EQ(bar.exitStatus(), QProcess::NormalExit);
 }
