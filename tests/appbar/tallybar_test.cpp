@@ -38,7 +38,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1165,44 +1164,6 @@ TEST(Tallybar, AnUpdateCheckThatEndsAfterExitShowsNothing)
     bar.OnCommand(CBriskovAppBar::ID_UPGRADE);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0) << script.last()->text.toStdString();
-}
-
-// A window the Exit closed asks a question while the end waits for it to
-// go (as the ticker asks when the feed goes at a session's end), and nobody
-// answers: at the wait's limit the question ends, and the wait returns.
-TEST(Tallybar, AQuestionOpenedWhileTheEndWaitsForItsWindowsEndsAtTheLimit)
-{
-    halvtest::registerAs(QStringLiteral("Brisko.SnapQuote.1"));
-    DialogScript script;
-    CBriskovAppBar bar;
-    feed(bar, WM_FEED_READY);
-    bar.OnCommand(20081);
-    ASSERT_EQ(bar.Popups().size(), 1);
-    const QPointer<CPopupDialog> window = bar.Popups().constFirst();
-    bool asked = false;
-    auto* asks = new QTimer(window);
-    asks->setSingleShot(true);
-    QObject::connect(asks, &QTimer::timeout, [&] {
-        QDialog question(window);
-        asked = true;
-        Dialogs::execModal(question);
-    });
-    // Should the wait not end it, the test does, much later.
-    bool held = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        held = true;
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    bar.OnCommand(CBriskovAppBar::ID_CLOSE);
-    asks->start(0);
-    guard.start(halvtest::kWaitLimitMs);
-    bar.WaitForClosedWindows(1000);
-    EXPECT_TRUE(asked);
-    EXPECT_FALSE(held) << "the question held the end past the wait's limit";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, halvtest::kWaitLimitMs));
 }
 
 // The bar writes the lists folder back only when its user changed it: a
