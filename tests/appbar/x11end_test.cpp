@@ -84,8 +84,12 @@ TEST_F(X11Suite, ASessionsEndWithTheSettingsLockedElsewhereAsksNothingAndEnds)
     ::kill(pid_t(pid), SIGTERM);
     X11Desktop::Client box;
     const bool ended = QTest::qWaitFor([&] {
-        if (!box.window)
-            box = newWindow(before, pid, [](const QString& t) { return !t.isEmpty(); });
+        // A window of the bar's that was not there before (the bar's own may
+        // change its state as it goes).
+        for (const X11Desktop::Client& c : desktop.clients())
+            if (!box.window && c.pid == pid && !c.unmanaged && c.window != barWindow
+                && std::none_of(before.begin(), before.end(), [&](const X11Desktop::Client& b) { return b.window == c.window; }))
+                box = c;
         return bar.state() == QProcess::NotRunning;
     }, 15000);
     if (box.window && !ended)
