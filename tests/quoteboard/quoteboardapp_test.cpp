@@ -742,7 +742,7 @@ TEST_F(Quoteboard, AWindowOfTheListAskingAtTheBroadcastGoesOnceItsQuestionHasRet
         sendMessage(popup->control()->hwnd(), registerWindowMessage(QStringLiteral("HALV TEST CONTROL ASKS")), 0, 0);
     late.stop();
     EXPECT_FALSE(endedByTheTest) << "the question held the list's close";
-    EXPECT_EQ(answer, LResult(QDialog::Rejected));
+    EXPECT_EQ(answer, LResult(Dialogs::kEnded)); // ended by the close: no Cancel
     ASSERT_FALSE(popup.isNull()) << "the window went while its control was inside its question";
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull() && app.HasEnded(); }, kLimitMs));
     EXPECT_FALSE(app.Frame()->isVisible());
