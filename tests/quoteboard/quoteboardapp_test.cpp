@@ -272,8 +272,9 @@ TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
 }
 
 // Closes the list cannot stop (the main program's, or its own link's): a
-// save that fails or is cancelled keeps the edits in a copy beside the list,
-// which is left as it was; an answer of No drops them as asked.
+// save that fails or is cancelled, or a question nobody answered (ended by a
+// close or an end), keeps the edits in a copy beside the list, which is left
+// as it was; an answer of No drops them as asked.
 TEST_F(Quoteboard, AForcedCloseKeepsUnsavedChangesBesideTheList)
 {
     const struct {
@@ -286,6 +287,7 @@ TEST_F(Quoteboard, AForcedCloseKeepsUnsavedChangesBesideTheList)
         {"Cancelled", IDCANCEL, false, false, true},
         {"SaveFailed", IDYES, true, false, true},
         {"LinkLostAndCancelled", IDCANCEL, false, true, true},
+        {"EndedUnanswered", IDENDED, false, false, true},
         {"DroppedByNo", IDNO, false, false, false},
     };
     for (const auto& c : cases) {
