@@ -758,9 +758,11 @@ TEST(Tallybar, ExitWhileAWindowAsksSavesTheWindowsSettingsByEveryRoute)
 }
 
 // A new portfolio, never saved, with the wizard open again at the bar's
-// Exit: the close asks once whether to save it; Yes, then Cancel in the save
-// dialog, and the edits are kept in a recovery copy, as at an Exit with no
-// question open, before the program ends.
+// Exit. The user's own Exit (the bar's menu): the close asks once whether
+// to save it; Yes, then Cancel in the save dialog. An Exit over the window
+// bus, which nobody may be there to answer: the close asks nothing. Either
+// way the edits are kept in a recovery copy, as at an Exit with no question
+// open, before the program ends.
 TEST(Tallybar, ExitWhileAChangedPortfolioAsksKeepsItsEditsInARecoveryCopy)
 {
     halvtest::TestFeed feed{halvtest::TestFeed::Where::Process};
@@ -768,47 +770,53 @@ TEST(Tallybar, ExitWhileAChangedPortfolioAsksKeepsItsEditsInARecoveryCopy)
     Corewell::IsSuiteRunning(0);
     CControlRegistration().RegisterControls(nullptr);
     const QString copy = CHalvRegBase().GetBaseFolder() + QStringLiteral("/Alpha (recovered).prt");
-    QFile::remove(copy);
 
-    DialogScript script;
-    // "Alpha" made with the wizard and not saved; then the answers at the close.
-    const auto makeAlpha = [&script](CPopupDialog* window) {
-        QAction* add = halvtest::enabledCommand(window, halv::portfolio::ID_ADD_NEW);
-        ASSERT_TRUE(add);
-        ModalWatcher::onNextModal([](QWidget* wizard) {
-            auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("304"));
-            ASSERT_TRUE(name);
-            name->setText(QStringLiteral("Alpha"));
-            for (const int id : {0x3024, 0x3024, 0x3025}) { // Next, Next (no symbols), Finish
-                bool clicked = false;
-                for (QAbstractButton* button : wizard->findChildren<QAbstractButton*>(QString::number(id)))
-                    if (!clicked && button->isVisible() && button->isEnabled()) {
-                        button->click();
-                        clicked = true;
-                    }
-                ASSERT_TRUE(clicked) << "no button " << id;
-            }
-        });
-        add->trigger();
-        script.clearShown();
-        script.answerMessageBox([](const DialogRecord& box) {
-            return box.text.startsWith(QStringLiteral("Save changes before closing")) ? IDYES
-                                                                                      : Dialogs::defaultAnswer(box.flags);
-        });
-        script.cancelFile();
-    };
-    ExitWhileAsking exit{SuiteControl::Portfolio, halv::portfolio::ID_ADD_NEW, ExitRoute::WindowBus, makeAlpha};
-    ASSERT_TRUE(exit.run()) << "the program did not end";
-    EXPECT_FALSE(exit.asked.isEmpty()) << "the wizard did not open again";
-    EXPECT_TRUE(exit.window.isNull());
+    for (const ExitRoute route : {ExitRoute::Menu, ExitRoute::WindowBus}) {
+        SCOPED_TRACE(routeName(route));
+        ProcessEnd::ResetForTest(); // each run is a program's run of its own
+        QFile::remove(copy);
+        DialogScript script;
+        // "Alpha" made with the wizard and not saved; then the answers at the close.
+        const auto makeAlpha = [&script](CPopupDialog* window) {
+            QAction* add = halvtest::enabledCommand(window, halv::portfolio::ID_ADD_NEW);
+            ASSERT_TRUE(add);
+            ModalWatcher::onNextModal([](QWidget* wizard) {
+                auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("304"));
+                ASSERT_TRUE(name);
+                name->setText(QStringLiteral("Alpha"));
+                for (const int id : {0x3024, 0x3024, 0x3025}) { // Next, Next (no symbols), Finish
+                    bool clicked = false;
+                    for (QAbstractButton* button : wizard->findChildren<QAbstractButton*>(QString::number(id)))
+                        if (!clicked && button->isVisible() && button->isEnabled()) {
+                            button->click();
+                            clicked = true;
+                        }
+                    ASSERT_TRUE(clicked) << "no button " << id;
+                }
+            });
+            add->trigger();
+            script.clearShown();
+            script.answerMessageBox([](const DialogRecord& box) {
+                return box.text.startsWith(QStringLiteral("Save changes before closing"))
+                           ? IDYES
+                           : Dialogs::defaultAnswer(box.flags);
+            });
+            script.cancelFile();
+        };
+        ExitWhileAsking exit{SuiteControl::Portfolio, halv::portfolio::ID_ADD_NEW, route, makeAlpha};
+        ASSERT_TRUE(exit.run()) << "the program did not end";
+        EXPECT_FALSE(exit.asked.isEmpty()) << "the wizard did not open again";
+        EXPECT_TRUE(exit.window.isNull());
 
-    QStringList boxes;
-    for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
-        boxes << r.text;
-    EXPECT_EQ(boxes.filter(QStringLiteral("Save changes before closing Ledgera Alpha?")).size(), 1)
-        << "a close the window cannot stop asks once: " << boxes.join(u'|').toStdString();
-    EXPECT_EQ(script.count(DialogKind::SaveFile), 1);
-    EXPECT_TRUE(QFile::exists(copy)) << "no recovery copy at " << copy.toStdString();
+        QStringList boxes;
+        for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+            boxes << r.text;
+        const int asks = route == ExitRoute::Menu ? 1 : 0;
+        EXPECT_EQ(boxes.filter(QStringLiteral("Save changes before closing Ledgera Alpha?")).size(), asks)
+            << "asked: " << boxes.join(u'|').toStdString();
+        EXPECT_EQ(script.count(DialogKind::SaveFile), asks);
+        EXPECT_TRUE(QFile::exists(copy)) << "no recovery copy at " << copy.toStdString();
+    }
 }
 
 // A portfolio on its own file, renamed in its tree, closed by its user: it
@@ -912,12 +920,15 @@ TEST(Tallybar, APortfoliosOwnCloseQuestionEndedByAnEndKeepsTheChange)
             if (!tree || tree->topLevelItemCount() == 0)
                 return; // its file is still being read
             steps.stop();
-            tree->setCurrentItem(tree->topLevelItem(0));
+            // Its tree's menu on the portfolio, and "Edit Ledgera Name".
+            emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
             QAction* rename = halvtest::enabledCommand(window, ID_EDIT_NAME);
             if (!rename) {
                 ADD_FAILURE() << "no Edit Ledgera Name";
                 return bar->OnCommand(CBriskovAppBar::ID_EXIT_BAR);
             }
+            if (auto* menu = qobject_cast<QMenu*>(rename->parent()))
+                menu->close();
             rename->trigger();
             auto* editor = tree->findChild<QLineEdit*>();
             if (!editor) {

@@ -389,9 +389,9 @@ TEST(PopupDialog, TheControlCanKeepTheWindowAtTheUsersClose)
 }
 
 // A window closed while its control's own question is open (the bar closes
-// every window when the link is lost): the question ends as if cancelled,
-// the control goes on from it, and only then is it asked of the close and
-// the window goes, with nothing freed twice.
+// every window when the link is lost): the question ends unanswered (no
+// Cancel), the control goes on from it, and only then is it asked of the
+// close and the window goes, with nothing freed twice.
 TEST(PopupDialog, AWindowClosedWhileItsControlAsksEndsTheQuestionFirst)
 {
     registerTestControl();
@@ -418,11 +418,11 @@ TEST(PopupDialog, AWindowClosedWhileItsControlAsksEndsTheQuestionFirst)
         const LResult answer =
             sendMessage(popup->control()->hwnd(), registerWindowMessage(QStringLiteral("HALV TEST CONTROL ASKS")), 0, 0);
         EXPECT_TRUE(closing);
-        EXPECT_EQ(answer, LResult(QDialog::Rejected));
+        EXPECT_EQ(answer, LResult(Dialogs::kEnded));
         ASSERT_FALSE(watch.isNull()) << "the window went while its control was still inside its question";
-        QStringList expected{QStringLiteral("answered 0")};
+        QStringList expected{QStringLiteral("answered %1").arg(Dialogs::kEnded)};
         if (nested)
-            expected.prepend(QStringLiteral("inner answered 0 ended"));
+            expected.prepend(QStringLiteral("inner answered %1 ended").arg(Dialogs::kEnded));
         EXPECT_EQ(received(popup).filter(QStringLiteral("answered")), expected);
         ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, halvtest::kWaitLimitMs));
         // Asked of the close once, after the question, while the window still showed.

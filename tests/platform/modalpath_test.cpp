@@ -421,7 +421,8 @@ TEST(ModalPath, NestedQuestionsOfSeveralWindowsEndOnlyWithTheirOwnWindow)
         EXPECT_TRUE(done);
         for (int i = 0; i < n; ++i) {
             SCOPED_TRACE(testing::Message() << "window " << i);
-            EXPECT_EQ(windows[i].answer, answered[i] ? QDialog::Accepted : QDialog::Rejected);
+            // A question its window's close ended is no Cancel.
+            EXPECT_EQ(windows[i].answer, answered[i] ? int(QDialog::Accepted) : Dialogs::kEnded);
             if (closing[i]) {
                 EXPECT_TRUE(closedAfterReturn[i]) << "the window's close went on while its code still ran";
             }

@@ -272,8 +272,9 @@ TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
 }
 
 // Closes the list cannot stop (the main program's, or its own link's): a
-// save that fails or is cancelled keeps the edits in a copy beside the list,
-// which is left as it was; an answer of No drops them as asked.
+// save that fails or is cancelled, or a question nobody answered (ended by a
+// close or an end), keeps the edits in a copy beside the list, which is left
+// as it was; an answer of No drops them as asked.
 TEST_F(Quoteboard, AForcedCloseKeepsUnsavedChangesBesideTheList)
 {
     const struct {
@@ -286,6 +287,7 @@ TEST_F(Quoteboard, AForcedCloseKeepsUnsavedChangesBesideTheList)
         {"Cancelled", IDCANCEL, false, false, true},
         {"SaveFailed", IDYES, true, false, true},
         {"LinkLostAndCancelled", IDCANCEL, false, true, true},
+        {"EndedUnanswered", IDENDED, false, false, true},
         {"DroppedByNo", IDNO, false, false, false},
     };
     for (const auto& c : cases) {
@@ -742,7 +744,7 @@ TEST_F(Quoteboard, AWindowOfTheListAskingAtTheBroadcastGoesOnceItsQuestionHasRet
         sendMessage(popup->control()->hwnd(), registerWindowMessage(QStringLiteral("HALV TEST CONTROL ASKS")), 0, 0);
     late.stop();
     EXPECT_FALSE(endedByTheTest) << "the question held the list's close";
-    EXPECT_EQ(answer, LResult(QDialog::Rejected));
+    EXPECT_EQ(answer, LResult(Dialogs::kEnded)); // ended by the close: no Cancel
     ASSERT_FALSE(popup.isNull()) << "the window went while its control was inside its question";
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull() && app.HasEnded(); }, kLimitMs));
     EXPECT_FALSE(app.Frame()->isVisible());
