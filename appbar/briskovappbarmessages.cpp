@@ -179,7 +179,7 @@ bool CBriskovAppBar::WaitForClosedWindows(int limitMs)
     // the deadline is not looked at: from the limit on, every open question
     // ends unanswered, so that the wait can return.
     QTimer limit;
-    connect(&limit, &QTimer::timeout, this, [this, &limit, limitMs] {
+    connect(&limit, &QTimer::timeout, this, [&limit, limitMs] {
         if (limit.interval() == limitMs)
             qWarning("HalvNyro: the windows closed at Exit were still there %d ms after it; "
                      "any open question ends unanswered",
