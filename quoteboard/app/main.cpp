@@ -5,6 +5,7 @@
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/quoteboardapp.h"
 #include "platform/application.h"
+#include "platform/endsignals.h"
 
 #include <QApplication>
 
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
     halv::CQuoteboardApp quoteboard(list);
     // The list's end is the program's: a window left showing must not keep it.
     QObject::connect(&quoteboard, &halv::CQuoteboardApp::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A session's end, a closed terminal or Ctrl+C ends the list as the main
+    // program's close does, with nobody there to answer.
+    const halv::EndSignals ending([&quoteboard](int signal) { quoteboard.OnEndSignal(signal); });
     if (!quoteboard.InitInstance()) {
         quoteboard.ExitInstance();
         return 0;

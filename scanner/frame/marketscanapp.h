@@ -3,6 +3,10 @@
 #include <QObject>
 #include <memory>
 
+namespace halv {
+class EndSignals;
+}
+
 namespace halv::scan {
 
 class CMainFrame;
@@ -25,9 +29,17 @@ public:
     CMainFrame* Frame() const { return m_frame.get(); }
     CMarketScanDoc* Document() const { return m_doc.get(); }
 
+    // SIGTERM, SIGHUP or SIGINT: the program's own end, with nobody to
+    // answer. Every loop unwinds and the windows save their settings as at
+    // their close; the status is 0.
+    void OnEndSignal(int signal);
+
 private:
     void Exit(int code);
 
+    // Goes after the frame and the document: a second signal during their
+    // saves is still the end that runs.
+    std::unique_ptr<EndSignals> m_ending;
     std::unique_ptr<CMarketScanDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_exitRequested = false;

@@ -4,11 +4,16 @@
 #include "outside/news/newswindow.h"
 #include "platform/commandline.h"
 #include "platform/dialogs.h"
+#include "platform/endsignals.h"
+#include "platform/processend.h"
 #include "platform/registrystore.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/application.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -34,6 +39,15 @@ int main(int argc, char** argv)
         return 1;
     }
     NewsWindow window(*options);
+    // A session's end, a closed terminal or Ctrl+C closes the window as its
+    // close message does. It holds nothing of the user's to keep.
+    const halv::EndSignals ending([&window](int signal) {
+        std::printf("news: SIG%s received: end\n", sigabbrev_np(signal));
+        std::fflush(stdout);
+        halv::ProcessEnd::Begin(halv::ProcessEnd::Kind::Unattended);
+        window.closeNews();
+        QCoreApplication::exit(0);
+    });
     window.show();
     return app.exec();
 }
