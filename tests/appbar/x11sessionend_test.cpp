@@ -165,7 +165,7 @@ TEST_F(X11SessionEnd, AWatchListTakesEachEndSignalAsItsOwnEndAndKeepsItsEdits)
         QStringList asked;
         EXPECT_TRUE(waitForEnds({std::uint32_t(list.processId())}, shown, asked)) << "the list runs on";
         EXPECT_TRUE(asked.isEmpty()) << "asked: " << asked.join(QStringLiteral(", ")).toStdString();
-        ASSERT_TRUE(list.waitForFinished(kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.state() == QProcess::NotRunning; }, kWaitMs));
         EXPECT_EQ(list.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(list.exitCode(), 0);
         const QString said = QString::fromLocal8Bit(list.readAllStandardOutput());
@@ -259,7 +259,7 @@ TEST_F(X11SessionEnd, ASessionsEndKeepsEveryProgramsEditsAndPlaces)
     QStringList asked;
     EXPECT_TRUE(waitForEnds(pids, shown, asked)) << "a program runs on";
     EXPECT_TRUE(asked.isEmpty()) << "asked: " << asked.join(QStringLiteral(", ")).toStdString();
-    ASSERT_TRUE(bar.waitForFinished(kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.state() == QProcess::NotRunning; }, kWaitMs));
     EXPECT_EQ(bar.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(bar.exitCode(), 0);
 

@@ -339,7 +339,8 @@ TEST(NewsProgram, EachEndSignalClosesItsWindowAndEndsIt)
         ASSERT_TRUE(QTest::qWaitFor([&] { return (window = WindowBus::instance().findWindow(caption)) != kNoWindow; },
                                     kWaitMs)) << news.readAllStandardError().constData();
         halvtest::sendAsIn(news.processId(), c);
-        ASSERT_TRUE(news.waitForFinished(kWaitMs)) << "the news program runs on";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return news.state() == QProcess::NotRunning; }, kWaitMs))
+            << "the news program runs on";
         EXPECT_EQ(news.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(news.exitCode(), 0);
         const QString said = QString::fromLocal8Bit(news.readAllStandardOutput());

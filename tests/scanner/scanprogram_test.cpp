@@ -115,7 +115,8 @@ TEST(ScanProgram, EachEndSignalIsItsOwnEndWithItsSettingsWritten)
         ASSERT_TRUE(QTest::qWaitFor([&] { return scans() > before; }, kLimitMs))
             << scan.readAllStandardError().toStdString();
         halvtest::sendAsIn(scan.processId(), c);
-        ASSERT_TRUE(scan.waitForFinished(kLimitMs)) << "the scanner runs on";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.state() == QProcess::NotRunning; }, kLimitMs))
+            << "the scanner runs on";
         EXPECT_EQ(scan.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(scan.exitCode(), 0);
         const QString said = QString::fromLocal8Bit(scan.readAllStandardOutput());

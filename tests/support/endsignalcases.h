@@ -5,8 +5,12 @@
 // ignored at the program's start (nohup, a background job), which stays
 // ignored so that the end that comes is the next signal's.
 
+#include "support/testenv.h"
+
+#include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QtTest/QTest>
 
 #include <csignal>
 #include <vector>
@@ -48,12 +52,29 @@ inline void startsAsIn(QProcess& process, const EndSignalCase& c)
     });
 }
 
-// A signal ignored at the start is sent first: when it is not ignored, the
-// kernel delivers it before the later one, and the program names it.
+// Whether a signal sent to the process still waits to be delivered. An
+// ignored one never waits: the kernel drops it as it is sent.
+inline bool signalPending(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const quint64 bit = quint64(1) << (signal - 1);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if ((line.startsWith("ShdPnd:") || line.startsWith("SigPnd:"))
+            && (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit))
+            return true;
+    return false;
+}
+
+// Each signal is delivered before the next is sent: a signal ignored at the
+// start that the program took after all would be the end it names.
 inline void sendAsIn(qint64 pid, const EndSignalCase& c)
 {
-    for (const int signal : c.sent)
+    for (const int signal : c.sent) {
         ::kill(pid_t(pid), signal);
+        (void)QTest::qWaitFor([&] { return !signalPending(pid, signal); }, kWaitLimitMs);
+    }
 }
 
 // The one line a program writes on its standard output when such a signal
