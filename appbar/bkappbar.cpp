@@ -14,6 +14,7 @@
 #include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
+#include "platform/processend.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 
@@ -166,8 +167,11 @@ bool CBkAppBar::ExitBar()
         return false;
     }
     // Only now is the end certain. An Exit from outside (the window bus, a
-    // session's end) may come while the bar asks: its questions end as
-    // cancelled, as a closed window's do, so that nothing holds the end.
+    // session's end) may come while the bar asks: its questions end
+    // unanswered, as a closed window's do, so that nothing holds the end.
+    // At the user's own Exit the windows' close questions still ask; an end
+    // from outside began as unattended already and stays so.
+    ProcessEnd::Begin(ProcessEnd::Kind::User);
     Dialogs::endQuestionsOf(this, [] {});
     ReleaseForExit();
     unsetCursor();

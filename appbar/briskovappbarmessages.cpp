@@ -9,6 +9,7 @@
 #include "appbar/nyrofeedmonitorthread.h"
 #include "common/popupdialog.h"
 #include "platform/dialogs.h"
+#include "platform/processend.h"
 #include "platform/windowbus.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,18 @@
 #include <utility>
 
 using namespace halv;
+
+namespace {
+
+// An end from outside (a signal, the window bus): nobody may be there to
+// answer, so no question opens from now on and the open ones end unanswered.
+void BeginUnattendedEnd()
+{
+    ProcessEnd::Begin(ProcessEnd::Kind::Unattended);
+    Dialogs::endAllQuestions();
+}
+
+} // namespace
 
 // --- messages ----------------------------------------------------------------
 
@@ -45,9 +58,15 @@ LResult CBriskovAppBar::WindowProc(MsgId msg, WParam wParam, LParam lParam)
     case WM_REGISTER_CONTROLS:
         CControlRegistration().RegisterControls(this);
         return 0;
-    case WM_COMMAND:
-        OnCommand(unsigned(wParam & 0xFFFF));
+    case WM_COMMAND: {
+        // The user's own Exit calls OnCommand: one sent to the bar's window
+        // comes from outside.
+        const unsigned id = unsigned(wParam & 0xFFFF);
+        if (id == ID_CLOSE || id == ID_EXIT_BAR)
+            BeginUnattendedEnd();
+        OnCommand(id);
         return 0;
+    }
     default:
         return CBkAppBar::WindowProc(msg, wParam, lParam);
     }
@@ -141,6 +160,7 @@ void CBriskovAppBar::OnEndSignal(int signal)
     const char* name = signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
     std::fprintf(stdout, "HalvNyro: %s received: Exit\n", name);
     std::fflush(stdout);
+    BeginUnattendedEnd();
     if (!m_exiting)
         OnCommand(ID_EXIT_BAR);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/checkedfile.h"
 #include "platform/platformlog.h"
+#include "platform/processend.h"
 #include "platform/runningcode.h"
 
 #include <QAbstractButton>
@@ -60,8 +61,40 @@ void remember(const DialogRecord& rec)
 struct RunningQuestion {
     QPointer<QWidget> widget; // the dialog or menu; none for a scripted answer
     std::vector<QPointer<QWidget>> windows;
-    std::function<void()> end; // ends it as cancelled
+    std::function<void()> end; // closes it without an answer
+    std::shared_ptr<bool> ended; // set when a close or an end ended it
 };
+
+// Ends the questions, as copied: a question's end may run code that asks or
+// ends others.
+using QuestionEnds = std::vector<std::pair<std::shared_ptr<bool>, std::function<void()>>>;
+
+void endQuestions(const QuestionEnds& ends)
+{
+    for (const auto& [ended, end] : ends) {
+        *ended = true;
+        end();
+    }
+}
+
+// Whether the last question returned was ended rather than answered.
+bool& lastQuestionEnded()
+{
+    static bool ended = false;
+    return ended;
+}
+
+// Once an unattended end has begun nobody is there to answer: the question
+// is not asked, and the log says what it would have asked.
+bool withheld(const char* what, const QString& caption, const QString& text = {})
+{
+    if (!ProcessEnd::Unattended())
+        return false;
+    qCWarning(lcDialogs, "not asked, as the process ends unattended: %s \"%s\" %s", what, qUtf8Printable(caption),
+              qUtf8Printable(text));
+    lastQuestionEnded() = true;
+    return true;
+}
 
 std::vector<RunningQuestion>& runningQuestions()
 {
@@ -133,16 +166,19 @@ bool heldByAnotherWindow(const QWidget* window)
 // Runs one question in the modal path: registered while it runs, released
 // after, nested ones in the order they were entered.
 template <class F>
-auto runQuestion(QWidget* widget, QWidget* owner, std::function<void()> end, F run, bool menu = false)
-    -> decltype(run())
+auto runQuestion(QWidget* widget, QWidget* owner, std::function<void()> end, F run, bool menu = false,
+                 bool* ended = nullptr) -> decltype(run())
 {
     auto& running = runningQuestions();
     std::vector<QPointer<QWidget>> windows = windowsAskedIn(owner);
-    running.push_back({widget, windows, std::move(end)});
+    auto endedFlag = std::make_shared<bool>(false);
+    running.push_back({widget, windows, std::move(end), endedFlag});
     ++questionsAsked();
     const RunningCode::Question loop(windows, menu);
     auto result = run();
     running.pop_back();
+    if (ended)
+        *ended = *endedFlag;
     return result;
 }
 
@@ -196,7 +232,7 @@ QMessageBox::Icon iconFor(unsigned flags)
     }
 }
 
-// A box closed without a button: its Cancel, or OK for a lone OK.
+// A box its user closed without a button: its Cancel, or OK for a lone OK.
 int closedAnswer(unsigned flags)
 {
     const std::vector<int> buttons = Dialogs::buttonsFor(flags);
@@ -231,7 +267,8 @@ int showRealMessageBox(QWidget* parent, const QString& text, const QString& capt
         if (id == IDCANCEL || (buttons.size() == 1 && id == IDOK))
             box.setEscapeButton(button);
     }
-    Dialogs::execModal(box);
+    if (Dialogs::ended(Dialogs::execModal(box)))
+        return IDENDED;
     auto it = ids.find(box.clickedButton());
     if (it != ids.end())
         return it->second;
@@ -300,6 +337,11 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
     rec.defaultExt = options.defaultExt;
     rec.initialDir = options.initialDir;
     rec.fileName = options.fileName;
+    if (withheld(save ? "Save As" : "Open", options.title, options.fileName)) {
+        if (button)
+            *button = IDENDED;
+        return std::nullopt;
+    }
 
     std::optional<DialogScript::Answer> answer;
     switch (roadFor(rec.kind, answer)) {
@@ -348,7 +390,8 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
             }
         }
         fitFileDialog(dlg);
-        while (Dialogs::execModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+        int code = QDialog::Rejected;
+        while ((code = Dialogs::execModal(dlg)) == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
             if (several) {
                 rec.path = dlg.selectedFiles().join(QLatin1Char('\n'));
                 break;
@@ -362,6 +405,7 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
                 break;
             dlg.selectFile(options.fileName); // refused: open again on the proposed name
         }
+        rec.ended = Dialogs::ended(code) || (rec.path.isEmpty() && endingQuestionsOver(parent));
         break;
     }
     case Road::Default:
@@ -373,7 +417,13 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
             *button = rec.result == IDOK ? kFileOpen : kFileCancel;
         rec.result = *button;
     }
+    if (rec.ended) {
+        rec.result = IDENDED;
+        if (button)
+            *button = IDENDED;
+    }
     remember(rec);
+    lastQuestionEnded() = rec.ended;
     if (several)
         *several = rec.path.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (rec.path.isEmpty())
@@ -393,20 +443,50 @@ bool Dialogs::canShowRealDialogs()
 
 int Dialogs::execModal(QDialog& dialog)
 {
+    if (withheld("dialog", dialog.windowTitle(), QString::fromLatin1(dialog.metaObject()->className())))
+        return kEnded;
     // Its loop is nested in the loops below it: a question open below could
     // return only after this one, so this one blocks every window.
     dialog.setWindowModality(Qt::ApplicationModal);
     QPointer<QDialog> guard(&dialog);
-    return runQuestion(&dialog, dialog.parentWidget(), [guard] { if (guard) guard->reject(); },
-                       [&] { return dialog.exec(); });
+    bool ended = false;
+    const int code = runQuestion(&dialog, dialog.parentWidget(), [guard] { if (guard) guard->reject(); },
+                                 [&] { return dialog.exec(); }, false, &ended);
+    lastQuestionEnded() = ended;
+    return ended ? kEnded : code;
 }
 
 QAction* Dialogs::execMenu(QMenu& menu, const QPoint& at)
 {
+    if (withheld("menu", menu.title()))
+        return nullptr;
     QPointer<QMenu> guard(&menu);
+    bool ended = false;
     QPointer<QAction> chosen = runQuestion(&menu, menu.parentWidget(), [guard] { if (guard) guard->close(); },
-                                           [&] { return QPointer<QAction>(menu.exec(at)); }, true);
-    return chosen;
+                                           [&] { return QPointer<QAction>(menu.exec(at)); }, true, &ended);
+    lastQuestionEnded() = ended;
+    return ended ? nullptr : chosen.data();
+}
+
+bool Dialogs::lastEnded()
+{
+    return lastQuestionEnded();
+}
+
+void Dialogs::endAllQuestions()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [] { endAllQuestions(); }, Qt::QueuedConnection);
+        return;
+    }
+    QuestionEnds ends;
+    const auto& running = runningQuestions();
+    for (auto it = running.rbegin(); it != running.rend(); ++it)
+        ends.emplace_back(it->ended, it->end);
+    if (!ends.empty())
+        qCWarning(lcDialogs, "%d open question(s) ended unanswered: the process ends", int(ends.size()));
+    endQuestions(ends);
 }
 
 bool Dialogs::asksIn(const QWidget* window)
@@ -448,14 +528,12 @@ void Dialogs::endQuestionsOf(QWidget* window, std::function<void()> then)
         ending.erase(std::remove(ending.begin(), ending.end(), window), ending.end());
         then();
     });
-    // Copied: a question's end may run code that asks or ends others.
-    std::vector<std::function<void()>> ends;
+    QuestionEnds ends;
     const auto& running = runningQuestions();
     for (auto it = running.rbegin(); it != running.rend(); ++it)
         if (askedIn(*it, window))
-            ends.push_back(it->end);
-    for (const auto& end : ends)
-        end();
+            ends.emplace_back(it->ended, it->end);
+    endQuestions(ends);
 }
 
 bool Dialogs::closeAfterQuestions(QWidget* window, std::function<void()> close)
@@ -482,7 +560,8 @@ bool Dialogs::closeAfterQuestions(QWidget* window, std::function<void()> close)
 
 int Dialogs::doModal(QDialog& dialog)
 {
-    return execModal(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
+    const int code = execModal(dialog);
+    return ended(code) ? IDENDED : code == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 std::vector<int> Dialogs::buttonsFor(unsigned flags)
@@ -543,6 +622,18 @@ int Dialogs::messageBox(QWidget* parent, const QString& text, const QString& cap
         rec.caption = caption;
         rec.flags = flags;
 
+        // An end has begun: a notice asks nothing, and nobody may be there
+        // to read it.
+        const std::vector<int> buttons = buttonsFor(flags);
+        if (ProcessEnd::Begun() && buttons.size() == 1 && buttons.front() == IDOK) {
+            qCWarning(lcDialogs, "not shown, as the process ends: \"%s\" %s", qUtf8Printable(caption),
+                      qUtf8Printable(text));
+            lastQuestionEnded() = false;
+            return IDOK;
+        }
+        if (withheld("message box", caption, text))
+            return IDENDED;
+
         std::optional<DialogScript::Answer> answer;
         switch (roadFor(DialogKind::MessageBox, answer)) {
         case Road::Scripted:
@@ -550,11 +641,11 @@ int Dialogs::messageBox(QWidget* parent, const QString& text, const QString& cap
             rec.result = answer->id;
             if (answer->handler) {
                 // The handler stands for the user while the box is open: a
-                // window closed meanwhile ends the box as cancelled.
-                auto ended = std::make_shared<bool>(false);
-                const int given = runQuestion(nullptr, parent, [ended] { *ended = true; },
-                                              [&] { return answer->handler(rec); });
-                rec.result = *ended ? closedAnswer(flags) : given;
+                // window closed meanwhile ends the box unanswered.
+                bool ended = false;
+                const int given = runQuestion(nullptr, parent, [] {}, [&] { return answer->handler(rec); }, false,
+                                              &ended);
+                rec.result = ended ? IDENDED : given;
             }
             break;
         case Road::Real:
@@ -568,7 +659,9 @@ int Dialogs::messageBox(QWidget* parent, const QString& text, const QString& cap
                 std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
             break;
         }
+        rec.ended = ended(rec.result);
         remember(rec);
+        lastQuestionEnded() = rec.ended;
         return rec.result;
     });
 }
@@ -616,6 +709,8 @@ std::optional<QString> Dialogs::browseForFolder(QWidget* parent, const QString& 
         rec.parent = parent;
         rec.caption = title;
         rec.initialDir = initialDir;
+        if (withheld("folder", title, initialDir))
+            return std::nullopt;
 
         std::optional<DialogScript::Answer> answer;
         switch (roadFor(rec.kind, answer)) {
@@ -628,15 +723,18 @@ std::optional<QString> Dialogs::browseForFolder(QWidget* parent, const QString& 
             QFileDialog dialog(parent, title, initialDir);
             dialog.setFileMode(QFileDialog::Directory);
             dialog.setOption(QFileDialog::ShowDirsOnly);
-            if (Dialogs::execModal(dialog) == QDialog::Accepted)
+            const int code = Dialogs::execModal(dialog);
+            if (code == QDialog::Accepted)
                 rec.path = dialog.selectedFiles().value(0);
+            rec.ended = Dialogs::ended(code);
             break;
         }
         case Road::Default:
             break;
         }
-        rec.result = rec.path.isEmpty() ? IDCANCEL : IDOK;
+        rec.result = rec.ended ? IDENDED : rec.path.isEmpty() ? IDCANCEL : IDOK;
         remember(rec);
+        lastQuestionEnded() = rec.ended;
         if (rec.path.isEmpty())
             return std::nullopt;
         return rec.path;
@@ -651,6 +749,8 @@ std::optional<QColor> Dialogs::chooseColor(QWidget* parent, const QColor& initia
         rec.parent = parent;
         rec.flags = flags;
         rec.initialColor = initial;
+        if (withheld("colour", QString(), initial.name()))
+            return std::nullopt;
 
         std::optional<DialogScript::Answer> answer;
         switch (roadFor(rec.kind, answer)) {
@@ -661,15 +761,18 @@ std::optional<QColor> Dialogs::chooseColor(QWidget* parent, const QColor& initia
             break;
         case Road::Real: {
             QColorDialog dialog(initial, parent);
-            if (Dialogs::execModal(dialog) == QDialog::Accepted)
+            const int code = Dialogs::execModal(dialog);
+            if (code == QDialog::Accepted)
                 rec.color = dialog.selectedColor();
+            rec.ended = Dialogs::ended(code);
             break;
         }
         case Road::Default:
             break;
         }
-        rec.result = rec.color.isValid() ? IDOK : IDCANCEL;
+        rec.result = rec.ended ? IDENDED : rec.color.isValid() ? IDOK : IDCANCEL;
         remember(rec);
+        lastQuestionEnded() = rec.ended;
         if (!rec.color.isValid())
             return std::nullopt;
         return rec.color;
@@ -684,6 +787,8 @@ std::optional<QFont> Dialogs::chooseFont(QWidget* parent, const QFont& initial, 
         rec.parent = parent;
         rec.flags = flags;
         rec.initialFont = initial;
+        if (withheld("font", QString(), initial.family()))
+            return std::nullopt;
 
         std::optional<DialogScript::Answer> answer;
         bool ok = false;
@@ -700,16 +805,19 @@ std::optional<QFont> Dialogs::chooseFont(QWidget* parent, const QFont& initial, 
                 opts |= QFontDialog::ScalableFonts;
             QFontDialog dialog(initial, parent);
             dialog.setOptions(opts);
-            ok = Dialogs::execModal(dialog) == QDialog::Accepted;
+            const int code = Dialogs::execModal(dialog);
+            ok = code == QDialog::Accepted;
             if (ok)
                 rec.font = dialog.selectedFont();
+            rec.ended = Dialogs::ended(code);
             break;
         }
         case Road::Default:
             break;
         }
-        rec.result = ok ? IDOK : IDCANCEL;
+        rec.result = rec.ended ? IDENDED : ok ? IDOK : IDCANCEL;
         remember(rec);
+        lastQuestionEnded() = rec.ended;
         if (!ok)
             return std::nullopt;
         return rec.font;
@@ -747,7 +855,10 @@ int showRealPrintDialog(QWidget* parent, QPrinter& printer, PrintDialogOptions& 
         if (auto* picture = dlg.findChild<QWidget*>(QStringLiteral("outputIcon")))
             picture->setVisible(false);
     }
-    if (Dialogs::execModal(dlg) != QDialog::Accepted)
+    const int code = Dialogs::execModal(dlg);
+    if (Dialogs::ended(code))
+        return IDENDED;
+    if (code != QDialog::Accepted)
         return IDCANCEL;
     for (size_t i = 0; i < radios.size(); ++i)
         if (radios[i]->isChecked())
@@ -781,6 +892,8 @@ int Dialogs::print(QWidget* parent, QPrinter& printer, PrintDialogOptions& optio
         rec.parent = parent;
         rec.caption = options.title;
         rec.flags = options.flags;
+        if (withheld("print", options.title))
+            return IDENDED;
 
         std::optional<DialogScript::Answer> answer;
         switch (roadFor(rec.kind, answer)) {
@@ -813,7 +926,7 @@ int Dialogs::print(QWidget* parent, QPrinter& printer, PrintDialogOptions& optio
                     break;
                 tellPrintRefused(parent, why);
                 if (endingQuestionsOver(parent)) {
-                    rec.result = IDCANCEL;
+                    rec.result = IDENDED;
                     break;
                 }
             }
@@ -826,7 +939,9 @@ int Dialogs::print(QWidget* parent, QPrinter& printer, PrintDialogOptions& optio
         }
         if (rec.result == IDOK)
             rec.choice = options.choice;
+        rec.ended = ended(rec.result);
         remember(rec);
+        lastQuestionEnded() = rec.ended;
         return rec.result;
     });
 }

@@ -7,6 +7,13 @@
 // is shown: the script's answer, or the dialog's default answer, is returned
 // and the dialog is recorded. A message box that gets its default answer
 // because no script is installed is also written to stderr, "caption: text".
+//
+// A question that a close or an end ended was not answered: messageBox gives
+// IDENDED, execModal kEnded, and the calls that return no id say so through
+// lastEnded(). Its caller keeps what the question was about. Once an
+// unattended end has begun (ProcessEnd) no question opens: each returns
+// ended at once and is logged. Once any end has begun a notice (OK alone) is
+// logged rather than shown, and returns IDOK.
 
 #include "dialogscript.h"
 
@@ -145,6 +152,22 @@ inline constexpr int kFileExtraButton = 3;
 
 class Dialogs {
 public:
+    // What execModal returns for a dialog that a close or an end ended:
+    // neither Accepted nor Rejected.
+    static constexpr int kEnded = IDENDED;
+    // Whether an answer (IDENDED, kEnded) says the question was ended rather
+    // than answered: no caller may read it as a No or a Cancel.
+    static constexpr bool ended(int answer) { return answer == IDENDED; }
+    // Whether the last question this path returned was ended rather than
+    // answered, for the calls that return a path, colour, font or action and
+    // none at a Cancel. Read right after the call.
+    static bool lastEnded();
+    // Ends every question open in the process as ended, innermost first: an
+    // unattended end (a signal, an Exit from outside) calls it after
+    // ProcessEnd::Begin, so nothing holds the end. From another thread it is
+    // posted to the application's.
+    static void endAllQuestions();
+
     // Returns the answer id (IDOK ... IDNO). The box belongs to the parent's
     // window and to the window whose code asks.
     static int messageBox(QWidget* parent, const QString& text, const QString& caption,
@@ -158,7 +181,8 @@ public:
     // cancelled. A scripted answer names the files one per line.
     static QStringList getOpenFileNames(QWidget* parent, const FileDialogOptions& options);
     // An open dialog whose Cancel may read otherwise and that may have a
-    // third button: kFileOpen with path set, kFileCancel or kFileExtraButton.
+    // third button: kFileOpen with path set, kFileCancel or kFileExtraButton;
+    // IDENDED when ended.
     static int openFileWithButtons(QWidget* parent, const FileDialogOptions& options, QString& path);
     static std::optional<QString> getSaveFileName(QWidget* parent, const FileDialogOptions& options);
     static std::optional<QString> browseForFolder(QWidget* parent, const QString& title,
@@ -167,7 +191,8 @@ public:
                                              unsigned flags = 0);
     static std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial,
                                            unsigned flags = 0);
-    // IDOK with the printer set up (and options.choice set), or IDCANCEL.
+    // IDOK with the printer set up (and options.choice set), IDCANCEL, or
+    // IDENDED.
     static int print(QWidget* parent, QPrinter& printer, PrintDialogOptions& options);
 
     // The answer a message box gives when nobody answers it: its default button.
@@ -181,10 +206,12 @@ public:
     // opened below could not return before it. It belongs to its owner's
     // window, whose close ends it.
     static int execModal(QDialog& dialog);
-    // execModal's answer as the platform's ids: IDOK when accepted, else IDCANCEL.
+    // execModal's answer as the platform's ids: IDOK when accepted, IDENDED
+    // when ended, else IDCANCEL.
     static int doModal(QDialog& dialog);
     // Runs the menu's loop at the point as execModal runs a dialog: the
-    // chosen action, or none when it was closed or its window went.
+    // chosen action, or none when it was closed or its window went
+    // (lastEnded() then tells the two apart).
     static QAction* execMenu(QMenu& menu, const QPoint& at);
     // Whether a question (dialog, menu or scripted answer) runs now that was
     // asked in the window: a dialog of it or of one of its dialogs, or one
@@ -194,13 +221,13 @@ public:
     static bool inModalPath(const QWidget* widget);
     // How many questions this path has run so far.
     static quint64 questionsAskedSoFar();
-    // Ends every such question as cancelled, innermost first, and calls then
-    // once the last has returned to its caller and no code of the window
-    // runs, on a later turn of the event loop and only while the window is
-    // there; at once when none runs.
+    // Ends every such question unanswered (IDENDED, never a No or Cancel),
+    // innermost first, and calls then once the last has returned to its
+    // caller and no code of the window runs, on a later turn of the event
+    // loop and only while the window is there; at once when none runs.
     static void endQuestionsOf(QWidget* window, std::function<void()> then);
     // A window's close that meets its open questions: false when it asks
-    // none, and the close goes on now. Otherwise they end as cancelled, and
+    // none, and the close goes on now. Otherwise they are ended, and
     // close is called once they and the code that asked them have returned,
     // once however often the close comes meanwhile. A window whose question
     // waits under another window's hides at once.

@@ -39,6 +39,7 @@ struct DialogRecord {
     QColor color;         // chosen colour
     QFont font;           // chosen font
     bool scripted = false; // false when the default answer was taken
+    bool ended = false;    // a close or an end ended it: nobody answered
 };
 
 class DialogScript {

@@ -7,7 +7,6 @@
 #include "common/quoteboardmessages.h"
 #include "datalayer/datalayermessages.h"
 #include "platform/dialogs.h"
-#include "platform/processend.h"
 #include "platform/runningcode.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
@@ -623,11 +622,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     CNewsLauncher launcher;
-    if (!launcher.CloseNewsApp(Text(kNewsName))) {
-        qCWarning(lcQuoteboard, "the list's news window did not close");
-        if (!ProcessEnd::Unattended())
-            afxMessageBox(Text(kNewsCloseFailed), MB_ICONSTOP);
-    }
+    if (!launcher.CloseNewsApp(Text(kNewsName)))
+        afxMessageBox(Text(kNewsCloseFailed), MB_ICONSTOP);
     event->accept();
     emit closed();
 }

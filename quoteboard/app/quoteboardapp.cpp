@@ -186,9 +186,9 @@ void CQuoteboardApp::OnEndSignal(int signal)
         QCoreApplication::exit(0);
         return;
     }
-    // A question open now ends as cancelled, one the list's own close asks
-    // (a lost link may have begun it) too: it keeps the edits.
-    Dialogs::endQuestionsOf(m_frame, [] {});
+    // A question open now ends unanswered, one the list's own close asks (a
+    // lost link may have begun it) too: the list keeps its edits.
+    Dialogs::endAllQuestions();
     // As the main program's close of every list: the list's windows close
     // with their own close first, then the list keeps what it has.
     m_frame->OnCloseAllQuoteboards();

@@ -413,6 +413,8 @@ void CQuoteboardDoc::OnSortSelection(bool fromDoubleClick)
         != IDYES)
         return;
     SaveSelection();
+    const int oldColumn = sortColumn;
+    const bool oldAscending = sortAscending;
     if (column == sortColumn) {
         sortAscending = !sortAscending;
     } else {
@@ -425,8 +427,16 @@ void CQuoteboardDoc::OnSortSelection(bool fromDoubleClick)
     } else {
         const QString now = Text(sortAscending ? kAscending : kDescending);
         const QString other = Text(sortAscending ? kDescending : kAscending);
-        if (Dialogs::messageBox(m_view, Text(kManualSortOrder).arg(now, other), QString(), MB_YESNO | MB_ICONQUESTION)
-            == IDNO)
+        const int order = Dialogs::messageBox(m_view, Text(kManualSortOrder).arg(now, other), QString(),
+                                              MB_YESNO | MB_ICONQUESTION);
+        // Ended unanswered: neither order was chosen, and the list stays as it was.
+        if (Dialogs::ended(order)) {
+            sortColumn = oldColumn;
+            sortAscending = oldAscending;
+            RestoreSelection();
+            return;
+        }
+        if (order == IDNO)
             sortAscending = !sortAscending;
         m_sort.Sort(qMax(1, s.minRow), s.maxRow);
     }

@@ -5,7 +5,6 @@
 #include "common/quoteboardreg.h"
 #include "common/recoverycopy.h"
 #include "platform/dialogs.h"
-#include "platform/processend.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboardview.h"
@@ -266,16 +265,12 @@ bool CQuoteboardDoc::SaveModified()
 {
     if (!m_modified)
         return true;
-    // Nobody is there to answer an end that came by a signal: the caller
-    // keeps the edits in a recovery copy.
-    if (ProcessEnd::Unattended())
-        return false;
     const int answer = messageBox(m_frame, Text(kSaveChanges).arg(m_title), Text(kAppTitle),
                                   MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     if (answer == IDYES)
         return DoFileSave();
-    // Only the user's No drops the edits: Cancel, or a question a close
-    // ended, keeps them.
+    // Only the user's No lets the edits go: Cancel, or a question a close
+    // ended unanswered, keeps them.
     return answer == IDNO;
 }
 
@@ -302,15 +297,11 @@ QString CQuoteboardDoc::KeepRecoveryCopy()
     if (!copy.kept.isEmpty()) {
         qCWarning(lcQuoteboard, "the unsaved changes of %s were kept in %s", qUtf8Printable(base),
                   qUtf8Printable(copy.kept));
-        // At an unattended end the log line is all that is said.
-        if (!ProcessEnd::Unattended())
-            messageBox(m_frame, Text(kRecoveryKept).arg(base, copy.kept), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        messageBox(m_frame, Text(kRecoveryKept).arg(base, copy.kept), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
         return copy.kept;
     }
     qCWarning(lcQuoteboard, "the unsaved changes of %s were lost: %s", qUtf8Printable(base), qUtf8Printable(copy.why));
-    if (!ProcessEnd::Unattended())
-        messageBox(m_frame, Text(kRecoveryLost).arg(base, copy.tried, copy.why), Text(kAppTitle),
-                   MB_OK | MB_ICONEXCLAMATION);
+    messageBox(m_frame, Text(kRecoveryLost).arg(base, copy.tried, copy.why), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
     return {};
 }
 

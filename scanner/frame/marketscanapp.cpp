@@ -68,6 +68,7 @@ void CMarketScanApp::OnEndSignal(int signal)
     std::fflush(stdout);
     // What a lost link or a closing socket would ask now goes to the log.
     ProcessEnd::Begin(ProcessEnd::Kind::Unattended);
+    Dialogs::endAllQuestions();
     if (m_exitRequested)
         return;
     m_exitRequested = true;

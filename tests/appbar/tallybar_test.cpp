@@ -23,6 +23,7 @@
 #include "platform/controlregistry.h"
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
+#include "platform/processend.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/windowhandle.h"
@@ -720,6 +721,7 @@ TEST(Tallybar, ExitWhileAWindowAsksSavesTheWindowsSettingsByEveryRoute)
     for (const Case& c : cases) {
         for (const ExitRoute route : {ExitRoute::Menu, ExitRoute::WindowBus, ExitRoute::EndSignal}) {
             SCOPED_TRACE(std::string(SuiteControls::entry(c.control).caption) + ", Exit by " + routeName(route));
+            ProcessEnd::ResetForTest(); // each run is a program's run of its own
             clearValues(kSettingsKey);
             clearValues(tnsKey);
             clearValues(CPopupDialog::PositionsKey());
@@ -805,6 +807,167 @@ TEST(Tallybar, ExitWhileAChangedPortfolioAsksKeepsItsEditsInARecoveryCopy)
         << "a close the window cannot stop asks once: " << boxes.join(u'|').toStdString();
     EXPECT_EQ(script.count(DialogKind::SaveFile), 1);
     EXPECT_TRUE(QFile::exists(copy)) << "no recovery copy at " << copy.toStdString();
+}
+
+// A portfolio on its own file, renamed in its tree, closed by its user: it
+// asks "Save changes before closing Ledgera Renamed?". With the box open the
+// suite ends: an Exit over the window bus, a session's end (SIGTERM), or the
+// feed lost and the bar's "close all open windows?" answered Yes. Nobody
+// answered the box, so it is no No: the rename is kept (a recovery copy
+// beside the file, as at an Exit with no box open) and the program ends.
+TEST(Tallybar, APortfoliosOwnCloseQuestionEndedByAnEndKeepsTheChange)
+{
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    Corewell::IsSuiteRunning(0); // this process is the main program
+    CControlRegistration().RegisterControls(nullptr);
+    using namespace halv::portfolio;
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/ended-ledgera");
+    QDir().mkpath(folder);
+    const QString prt = folder + QStringLiteral("/Retirement.prt");
+    const QString copy = folder + QStringLiteral("/Retirement (recovered).prt");
+    const QString question = QStringLiteral("Save changes before closing Ledgera Renamed?");
+
+    enum class End { WindowBus, EndSignal, LostFeedCloseAll };
+    for (const End end : {End::WindowBus, End::EndSignal, End::LostFeedCloseAll}) {
+        SCOPED_TRACE(end == End::WindowBus ? "Exit over the window bus"
+                     : end == End::EndSignal ? "SIGTERM"
+                                             : "the feed lost, close all answered Yes");
+        ProcessEnd::ResetForTest(); // each run is a program's run of its own
+        QFile::remove(copy);
+        {
+            QFile file(prt);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(halvtest::kWorkedExamplePrt), halvtest::kWorkedExamplePrt.size());
+        }
+        RegistryStore::writeDword(RegRoot::CurrentUser, kSettingsKey, kValueFileCount, 1);
+        RegistryStore::writeString(RegRoot::CurrentUser, kSettingsKey, kValueFileFormat.arg(1), prt);
+
+        DialogScript script;
+        QPointer<CPopupDialog> window;
+        bool barFinished = false;
+        bool closeAllAsked = false;
+        int asked = 0;
+        const auto answer = [&](const DialogRecord& box) -> int {
+            if (box.text.endsWith(QStringLiteral("Would you like to close all open windows?"))) {
+                closeAllAsked = true;
+                return IDYES;
+            }
+            if (box.text != question)
+                return Dialogs::defaultAnswer(box.flags);
+            // A close the window cannot stop asks once more where someone may
+            // answer: Yes, and the save dialog's Cancel.
+            if (asked++ > 0)
+                return IDYES;
+            CBriskovAppBar* bar = runningBar();
+            if (!bar) {
+                ADD_FAILURE() << "no bar";
+                return IDNO;
+            }
+            if (end == End::LostFeedCloseAll)
+                sendMessage(bar->GetSafeHwnd(), WM_FEED_DISCONNECTED, 1, 0);
+            else
+                exitBy(end == End::WindowBus ? ExitRoute::WindowBus : ExitRoute::EndSignal, bar);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return end == End::LostFeedCloseAll ? closeAllAsked : barFinished; },
+                                        halvtest::kWaitLimitMs));
+            // What a user clicks once the box has gone is no answer either.
+            return IDNO;
+        };
+        for (int i = 0; i < 8; ++i)
+            script.answerMessageBox(answer);
+
+        // Once the bar runs: the portfolio opened with its file, renamed,
+        // and closed by its user as a click closes it.
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            CBriskovAppBar* bar = runningBar();
+            if (!bar)
+                return;
+            if (!window) {
+                if (asked > 0) { // the window went after the close-all
+                    steps.stop();
+                    bar->OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+                    return;
+                }
+                if (!bar->IsFeedReady())
+                    return;
+                QObject::connect(bar, &QDialog::finished, [&] { barFinished = true; });
+                bar->OnCommand(SuiteControls::commandId(SuiteControl::Portfolio));
+                window = bar->PortfolioPopup();
+                if (!window) {
+                    steps.stop();
+                    ADD_FAILURE() << "the portfolio did not open";
+                    bar->OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+                }
+                return;
+            }
+            if (asked > 0)
+                return;
+            QTreeWidget* tree = nullptr;
+            for (QTreeWidget* t : window->findChildren<QTreeWidget*>())
+                if (t->inherits("halv::portfolio::CPortTreeCtrl"))
+                    tree = t;
+            if (!tree || tree->topLevelItemCount() == 0)
+                return; // its file is still being read
+            steps.stop();
+            tree->setCurrentItem(tree->topLevelItem(0));
+            QAction* rename = halvtest::enabledCommand(window, ID_EDIT_NAME);
+            if (!rename) {
+                ADD_FAILURE() << "no Edit Ledgera Name";
+                return bar->OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+            }
+            rename->trigger();
+            auto* editor = tree->findChild<QLineEdit*>();
+            if (!editor) {
+                ADD_FAILURE() << "the name is not being edited";
+                return bar->OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+            }
+            editor->setText(QStringLiteral("Renamed"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QMetaObject::invokeMethod(window, [&] { window->close(); }, Qt::QueuedConnection);
+            if (end == End::LostFeedCloseAll)
+                steps.start(20); // to end the bar once the window went
+        });
+        steps.start(20);
+        // Should the end fail, the run must not hold the test.
+        QTimer guard;
+        guard.setSingleShot(true);
+        bool stuck = false;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            ProcessEnd::Begin(ProcessEnd::Kind::Unattended);
+            Dialogs::endAllQuestions();
+            QCoreApplication::exit(99);
+        });
+        guard.start(halvtest::kWaitLimitMs);
+        {
+            BarRun app;
+            EXPECT_FALSE(app.InitInstance());
+        }
+        ASSERT_FALSE(stuck) << "the program did not end";
+        EXPECT_EQ(runningBar(), nullptr);
+        EXPECT_TRUE(window.isNull()) << "the program ended with the window still there";
+        QStringList boxes;
+        for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+            boxes << r.text;
+        ASSERT_GE(asked, 1) << "the portfolio did not ask: " << boxes.join(u'|').toStdString();
+        for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+            if (r.text == question) {
+                EXPECT_EQ(r.result, IDENDED) << "the box the end closed gave an answer";
+                break;
+            }
+
+        // The change is kept: in a recovery copy beside its file, the file as it was.
+        QFile kept(copy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "no recovery copy at " << copy.toStdString() << "; asked: "
+                                                    << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(kept.readAll().contains("Portfolio Name=Renamed"));
+        QFile own(prt);
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        EXPECT_EQ(own.readAll(), halvtest::kWorkedExamplePrt);
+        // Nobody is there at an end from outside: the close asked nothing more.
+        EXPECT_EQ(asked, end == End::LostFeedCloseAll ? 2 : 1) << boxes.join(u'|').toStdString();
+    }
 }
 
 // The exit on a new settings file while another program holds it locked

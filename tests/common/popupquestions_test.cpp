@@ -1,7 +1,7 @@
 // Every question a window hosted in a popup can ask, asked against nyrolink
 // and then the popup closed as the bar's close-all closes it (DestroyWindow)
 // while the question shows, and the question answered after: the question
-// ends as cancelled, the process goes on, and the window goes only once its
+// ends unanswered, the process goes on, and the window goes only once its
 // code has returned.
 #include "common/halvregbase.h"
 #include "common/popupdialog.h"
@@ -260,10 +260,15 @@ TEST_P(PopupQuestions, ClosedWhileItAsksTheWindowGoesAfterItsCode)
 }
 
 // The portfolio asks to save a new, changed portfolio when the user closes
-// it, and the bar's close-all comes while it asks.
+// it, and the bar's close-all comes while it asks. The box the close ended
+// is no No: the close the window cannot stop asks once more (Yes, then the
+// save dialog's Cancel) and the edits are kept in a recovery copy.
 TEST_F(PopupAsks, ThePortfoliosSaveQuestionAtTheBarsCloseAll)
 {
     DialogScript script;
+    const QString copy = CHalvRegBase().GetBaseFolder() + QStringLiteral("/Growth (recovered).prt");
+    QFile::remove(copy);
+    QDir().mkpath(CHalvRegBase().GetBaseFolder()); // where a portfolio without a file keeps its copy
     m_popup = open(SuiteControl::Portfolio, "");
     ASSERT_TRUE(m_popup);
     watchTheEnd();
@@ -283,6 +288,15 @@ TEST_F(PopupAsks, ThePortfoliosSaveQuestionAtTheBarsCloseAll)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_returned; }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(asked);
     expectTheWindowGoesAfterItsCode();
+    QStringList boxes;
+    std::vector<int> answers;
+    for (const DialogRecord& r : script.shown(DialogKind::MessageBox)) {
+        boxes << r.text;
+        if (r.text == QStringLiteral("Save changes before closing Ledgera Growth?"))
+            answers.push_back(r.result);
+    }
+    EXPECT_EQ(answers, (std::vector<int>{IDENDED, IDYES})) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(QFile::exists(copy)) << "the edits were lost; asked: " << boxes.join(u'|').toStdString();
 }
 
 // A close the window cannot stop (the bar's close-all after a lost feed) of

@@ -1,9 +1,12 @@
 // The one modal path: a question belongs to the window whose code asked it,
-// whatever its parent; a window closed while it asks ends the question as
-// cancelled and goes once its code has returned; a dialog or menu that runs
-// its own loop outside the path fails the test that shows it.
+// whatever its parent; a window closed while it asks ends the question
+// unanswered (never a No or Cancel) and goes once its code has returned; a
+// dialog or menu that runs its own loop outside the path fails the test that
+// shows it. Once an unattended end has begun no question opens, and once any
+// end has begun a notice goes to the log.
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
+#include "platform/processend.h"
 #include "platform/windowhandle.h"
 #include "support/testenv.h"
 
@@ -22,8 +25,10 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -90,8 +95,9 @@ void runBareMenu()
 
 // The window's code asks with no parent given, reached by an event or by a
 // message sent on the same thread; the window is closed while the question
-// shows, as the bar's close-all does. The question ends as cancelled, and
-// what waits for the window goes only once the window's code has returned.
+// shows, as the bar's close-all does. The question ends unanswered, which no
+// caller can take for a No or a Cancel, and what waits for the window goes
+// only once the window's code has returned.
 TEST(ModalPath, AQuestionAskedInAWindowsCodeEndsWhenTheWindowCloses)
 {
     enum class Reached { Event, Message };
@@ -150,7 +156,9 @@ TEST(ModalPath, AQuestionAskedInAWindowsCodeEndsWhenTheWindowCloses)
             } else {
                 sendMessage(window.hwnd(), kAsk, 0, 0);
             }
-            EXPECT_EQ(window.answer, asked == Asked::ScriptedBox ? IDCANCEL : 0);
+            // A menu's "nothing chosen" is told apart by lastEnded().
+            EXPECT_EQ(window.answer, asked == Asked::Menu ? 0 : IDENDED);
+            EXPECT_TRUE(Dialogs::lastEnded());
             ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, halvtest::kWaitLimitMs));
             EXPECT_TRUE(closedAfterReturn) << "the window's close went on while its code still ran";
         }
@@ -529,4 +537,134 @@ TEST(ModalPath, TheOverwriteQuestionOfASaveAsEndsWithItsWindow)
         EXPECT_FALSE(QApplication::activeModalWidget());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+namespace {
+
+std::vector<QString> g_dialogLog;
+
+void recordDialogLog(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QByteArray(context.category) == "halv.platform.dialogs")
+        g_dialogLog.push_back(text);
+}
+
+// What the modal path logs while it lives, with no rule switched on: what
+// reaches it reaches a user's log.
+struct DialogLog {
+    QtMessageHandler previous = qInstallMessageHandler(recordDialogLog);
+    DialogLog() { g_dialogLog.clear(); }
+    ~DialogLog() { qInstallMessageHandler(previous); }
+    int count(const QString& part) const
+    {
+        return int(std::count_if(g_dialogLog.begin(), g_dialogLog.end(),
+                                 [&](const QString& line) { return line.contains(part); }));
+    }
+};
+
+// An end begun for the scope's life: the process's end state is reset after.
+struct EndBegun {
+    explicit EndBegun(ProcessEnd::Kind kind) { ProcessEnd::Begin(kind); }
+    ~EndBegun() { ProcessEnd::ResetForTest(); }
+};
+
+} // namespace
+
+// Once an unattended end has begun nobody is there: no question opens, not
+// even a scripted one, and each says at once that it was ended, logged with
+// what it would have asked. A notice still answers OK, logged.
+TEST(ModalPath, NoQuestionOpensOnceAnUnattendedEndHasBegun)
+{
+    DialogScript script;
+    script.answerMessageBox(IDNO).answerFile(QStringLiteral("/tmp/kept.prt"));
+    const DialogLog log;
+    const EndBegun end(ProcessEnd::Kind::Unattended);
+    ModalWatcher watcher([](QWidget* dialog) { ADD_FAILURE() << "opened: " << dialog->metaObject()->className(); });
+
+    EXPECT_EQ(messageBox(nullptr, QStringLiteral("Save changes to Blue Chips?"), QStringLiteral("Watch List"),
+                         MB_YESNOCANCEL),
+              IDENDED);
+    EXPECT_EQ(log.count(QStringLiteral("\"Watch List\" Save changes to Blue Chips?")), 1);
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Properties"));
+    EXPECT_EQ(Dialogs::execModal(dialog), Dialogs::kEnded);
+    EXPECT_EQ(Dialogs::doModal(dialog), IDENDED);
+    EXPECT_EQ(log.count(QStringLiteral("\"Properties\"")), 2);
+    FileDialogOptions options;
+    options.title = QStringLiteral("Save Ledgera");
+    EXPECT_FALSE(Dialogs::getSaveFileName(nullptr, options).has_value());
+    EXPECT_TRUE(Dialogs::lastEnded());
+    EXPECT_EQ(log.count(QStringLiteral("\"Save Ledgera\"")), 1);
+    QString path;
+    EXPECT_EQ(Dialogs::openFileWithButtons(nullptr, options, path), IDENDED);
+    QMenu menu;
+    menu.addAction(QStringLiteral("One"));
+    EXPECT_EQ(Dialogs::execMenu(menu, QPoint(10, 10)), nullptr);
+    EXPECT_TRUE(Dialogs::lastEnded());
+    EXPECT_FALSE(Dialogs::browseForFolder(nullptr, QStringLiteral("Folder")).has_value());
+    EXPECT_TRUE(Dialogs::lastEnded());
+
+    EXPECT_EQ(afxMessageBox(QStringLiteral("Socket Error"), MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_EQ(log.count(QStringLiteral("Socket Error")), 1);
+
+    EXPECT_TRUE(script.shown().empty()) << "a question was shown";
+    EXPECT_EQ(script.pending(), 2) << "a question took a scripted answer";
+    EXPECT_FALSE(watcher.fired());
+}
+
+// The user's own end: the close's questions still ask, and a notice (OK
+// alone: no choice) is logged rather than shown.
+TEST(ModalPath, ANoticeDuringAnEndIsLoggedAndAQuestionStillAsks)
+{
+    DialogScript script;
+    script.answerMessageBox(IDNO);
+    const DialogLog log;
+    const EndBegun end(ProcessEnd::Kind::User);
+    EXPECT_EQ(messageBox(nullptr, QStringLiteral("Alpha was kept in Alpha (recovered).prt"), QStringLiteral("Ledgera"),
+                         MB_OK | MB_ICONEXCLAMATION),
+              IDOK);
+    EXPECT_EQ(log.count(QStringLiteral("\"Ledgera\" Alpha was kept in Alpha (recovered).prt")), 1);
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    EXPECT_EQ(messageBox(nullptr, QStringLiteral("Save changes?"), QStringLiteral("Ledgera"), MB_YESNO), IDNO);
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_FALSE(Dialogs::lastEnded());
+}
+
+// An unattended end that comes while questions of two windows are open, one
+// inside the other: one call ends them all, innermost first, each as
+// ended, and the windows' code goes on.
+TEST(ModalPath, EndAllQuestionsEndsEveryOpenQuestionUnanswered)
+{
+    DialogScript script;
+    AskingWindow outer, inner;
+    outer.show();
+    inner.show();
+    int innerAnswer = 0;
+    script.answerMessageBox([&](const DialogRecord&) {
+        ProcessEnd::Begin(ProcessEnd::Kind::Unattended);
+        Dialogs::endAllQuestions();
+        // A question asked after the end began is not asked.
+        EXPECT_EQ(messageBox(&inner, QStringLiteral("Retry?"), QString(), MB_RETRYCANCEL), IDENDED);
+        return IDYES;
+    });
+    inner.question = [&] {
+        innerAnswer = messageBox(nullptr, QStringLiteral("Save changes?"), QString(), MB_YESNO);
+        return innerAnswer;
+    };
+    outer.question = [&] {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] { sendMessage(inner.hwnd(), kAsk, 0, 0); });
+        return Dialogs::execModal(dialog);
+    };
+    QCoreApplication::postEvent(&outer, new QEvent(QEvent::User));
+    const bool returned = QTest::qWaitFor([&] { return outer.returned; }, halvtest::kWaitLimitMs);
+    ProcessEnd::ResetForTest();
+    ASSERT_TRUE(returned);
+    EXPECT_TRUE(inner.returned);
+    EXPECT_EQ(innerAnswer, IDENDED);
+    EXPECT_EQ(outer.answer, Dialogs::kEnded);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_TRUE(script.last()->ended);
+    EXPECT_EQ(script.last()->result, IDENDED);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/registrystore.h"
 #include "platform/application.h"
+#include "platform/processend.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,8 @@ void useTestFolders()
 class FreshCaseFolders : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        // An end a case before began (the bar's Exit run in this process).
+        halv::ProcessEnd::ResetForTest();
         if (m_cases++ == 0)
             return; // nothing written yet
         // A quit a case before left behind would end every later loop at

@@ -175,12 +175,15 @@ bool CAddCashTrans::ConfirmZeroOpeningBalance()
     if (!m_chosen || m_chosen->m_tracksBalance || m_chosen->m_zeroOpeningAsked)
         return true;
     m_chosen->m_zeroOpeningAsked = true;
-    if (Dialogs::messageBox(this, portfolio::kZeroOpeningText.arg(m_chosen->m_name), portfolio::kCaption,
-                            MB_YESNO | MB_ICONQUESTION)
-        == IDYES) {
+    const int answer = Dialogs::messageBox(this, portfolio::kZeroOpeningText.arg(m_chosen->m_name),
+                                           portfolio::kCaption, MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES) {
         m_chosen->m_tracksBalance = true;
         return true;
     }
+    // Nobody answered: the next entry asks again.
+    if (Dialogs::ended(answer))
+        m_chosen->m_zeroOpeningAsked = false;
     reject();
     return false;
 }

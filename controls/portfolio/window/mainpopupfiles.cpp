@@ -209,20 +209,26 @@ bool MainPopUp::AskToSaveChanges(std::vector<CPortfolio*>* unsaved)
         return true;
     m_askedToSave = true;
     bool saved = true;
+    bool ended = false;
     for (const auto& p : m_portfolios) {
-        if (p->m_open && p->m_fileInfo->IsModified()
-            && messageBox(this, kSaveOnCloseText.arg(p->m_name), kCaption, MB_YESNO | MB_ICONQUESTION)
-                   == IDYES
-            && !Save(p.get())) {
+        if (!p->m_open || !p->m_fileInfo->IsModified())
+            continue;
+        // A question a close ended is no answer, and the ones after it are
+        // not asked: each keeps its edits as a failed save does.
+        const int answer =
+            ended ? IDENDED : messageBox(this, kSaveOnCloseText.arg(p->m_name), kCaption, MB_YESNO | MB_ICONQUESTION);
+        ended = Dialogs::ended(answer);
+        if (ended || (answer == IDYES && !Save(p.get()))) {
             saved = false;
             if (unsaved)
                 unsaved->push_back(p.get());
         }
     }
-    // A save the user asked for did not happen: the edits stay, and the next
-    // close asks again.
+    // A save the user asked for did not happen, or nobody answered: the
+    // edits stay, and the next close asks again (or keeps a recovery copy).
     if (!saved) {
-        qCInfo(lcPortfolio) << "a save asked for at the close failed; the window stays";
+        qCInfo(lcPortfolio) << (ended ? "the close question was ended unanswered; the edits stay"
+                                      : "a save asked for at the close failed; the window stays");
         m_askedToSave = false;
     }
     return saved;
