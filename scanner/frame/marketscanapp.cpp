@@ -11,6 +11,7 @@
 #include "platform/registrystore.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,14 @@ bool CMarketScanApp::InitInstance()
 int CMarketScanApp::Run()
 {
     // A session's end, a closed terminal or Ctrl+C: the program's own end.
-    m_ending = std::make_unique<EndSignals>([this](int signal) { OnEndSignal(signal); });
+    // The signals stay caught while the application lives, so a second one
+    // while the windows save is no default end that kills them.
+    new EndSignals(
+        [scan = QPointer<CMarketScanApp>(this)](int signal) {
+            if (scan)
+                scan->OnEndSignal(signal);
+        },
+        qApp);
     if (!InitInstance() && !m_exitRequested)
         return 0;
     if (m_exitRequested)

@@ -3,10 +3,6 @@
 #include <QObject>
 #include <memory>
 
-namespace halv {
-class EndSignals;
-}
-
 namespace halv::scan {
 
 class CMainFrame;
@@ -37,9 +33,6 @@ public:
 private:
     void Exit(int code);
 
-    // Goes after the frame and the document: a second signal during their
-    // saves is still the end that runs.
-    std::unique_ptr<EndSignals> m_ending;
     std::unique_ptr<CMarketScanDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_exitRequested = false;

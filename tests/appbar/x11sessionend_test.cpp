@@ -205,8 +205,26 @@ TEST_F(X11SessionEnd, ASessionsEndKeepsEveryProgramsEditsAndPlaces)
         clearValues(key);
     RegistryStore::deleteValue(RegRoot::CurrentUser, portfolio::kSettingsKey, portfolio::kValueWindowRect);
 
-    // The portfolio's row in its tree, its menu's "Edit Ledgera Name...", a new name.
+    const QString path = copySample(QStringLiteral("Growth"));
+    const QByteArray stored = contentsOf(path);
+    X11Desktop::Client list;
+    openFromTheBar(path, QStringLiteral("Growth - Watch List"), list);
+    if (HasFatalFailure())
+        return;
+    const Hwnd frame = WindowBus::instance().findWindow(QStringLiteral("Growth - Watch List"));
+    ASSERT_NE(frame, kNoWindow);
+    ASSERT_TRUE(typeARow(list.window, QStringLiteral("AAPL")));
+    const QRect placed = moveTo(list.window, frame, QPoint(180, 140));
+
     auto before = desktop.clients();
+    ASSERT_TRUE(postMessage(frame, WM_COMMAND, WParam(qbapp::kNewsCommand), 0));
+    const X11Desktop::Client news =
+        waitForNewWindow(before, 0, [](const QString& t) { return t.endsWith(QLatin1String(" ~ Nyro - News")); });
+    ASSERT_NE(news.window, 0u) << "no news window";
+
+    // The portfolio's row in its tree, its menu's "Edit Ledgera Name...", a
+    // new name. The bar's windows open on top, so this comes after the list.
+    before = desktop.clients();
     desktop.click(buttonAt(AppPortfolio));
     const X11Desktop::Client ledgera =
         waitForNewWindow(before, bar.processId(), [](const QString& t) { return t == QLatin1String("Ledgera"); });
@@ -225,22 +243,6 @@ TEST_F(X11SessionEnd, ASessionsEndKeepsEveryProgramsEditsAndPlaces)
     desktop.key(X11Desktop::kReturn);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), nameArea) != named; }, kWaitMs))
         << "the new name does not show";
-    const QString path = copySample(QStringLiteral("Growth"));
-    const QByteArray stored = contentsOf(path);
-    X11Desktop::Client list;
-    openFromTheBar(path, QStringLiteral("Growth - Watch List"), list);
-    if (HasFatalFailure())
-        return;
-    const Hwnd frame = WindowBus::instance().findWindow(QStringLiteral("Growth - Watch List"));
-    ASSERT_NE(frame, kNoWindow);
-    ASSERT_TRUE(typeARow(list.window, QStringLiteral("AAPL")));
-    const QRect placed = moveTo(list.window, frame, QPoint(180, 140));
-
-    before = desktop.clients();
-    ASSERT_TRUE(postMessage(frame, WM_COMMAND, WParam(qbapp::kNewsCommand), 0));
-    const X11Desktop::Client news =
-        waitForNewWindow(before, 0, [](const QString& t) { return t.endsWith(QLatin1String(" ~ Nyro - News")); });
-    ASSERT_NE(news.window, 0u) << "no news window";
 
     before = desktop.clients();
     desktop.click(buttonAt(AppScanner));

@@ -11,6 +11,7 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstring>
@@ -41,13 +42,18 @@ int main(int argc, char** argv)
     NewsWindow window(*options);
     // A session's end, a closed terminal or Ctrl+C closes the window as its
     // close message does. It holds nothing of the user's to keep.
-    const halv::EndSignals ending([&window](int signal) {
-        std::printf("news: SIG%s received: end\n", sigabbrev_np(signal));
-        std::fflush(stdout);
-        halv::ProcessEnd::Begin(halv::ProcessEnd::Kind::Unattended);
-        window.closeNews();
-        QCoreApplication::exit(0);
-    });
+    // The signals stay caught while the application lives.
+    new halv::EndSignals(
+        [news = QPointer<NewsWindow>(&window)](int signal) {
+            if (!news)
+                return;
+            std::printf("news: SIG%s received: end\n", sigabbrev_np(signal));
+            std::fflush(stdout);
+            halv::ProcessEnd::Begin(halv::ProcessEnd::Kind::Unattended);
+            news->closeNews();
+            QCoreApplication::exit(0);
+        },
+        &app);
     window.show();
     return app.exec();
 }
