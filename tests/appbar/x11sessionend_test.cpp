@@ -56,11 +56,18 @@ QStringList popupPlaces()
     return places;
 }
 
-QString listPlace()
+// The watch list's place in the settings file, "left,top".
+std::string listPlace()
 {
     return QStringLiteral("%1,%2")
         .arg(RegistryStore::readDword(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("LeftPosition")))
-        .arg(RegistryStore::readDword(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("TopPosition")));
+        .arg(RegistryStore::readDword(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("TopPosition")))
+        .toStdString();
+}
+
+std::string placeOf(const QRect& r)
+{
+    return QStringLiteral("%1,%2").arg(r.left()).arg(r.top()).toStdString();
 }
 
 } // namespace
@@ -180,7 +187,7 @@ TEST_F(X11SessionEnd, AWatchListTakesEachEndSignalAsItsOwnEndAndKeepsItsEdits)
         EXPECT_TRUE(kept.contains("AAPL")) << kept.constData();
         EXPECT_TRUE(kept.contains(QStringLiteral("Window=%1;%2;").arg(placed.left()).arg(placed.top()).toLatin1()))
             << kept.constData();
-        EXPECT_EQ(listPlace(), QStringLiteral("%1,%2").arg(placed.left()).arg(placed.top()));
+        EXPECT_EQ(listPlace(), placeOf(placed));
         EXPECT_EQ(popupPlaces(), QStringList{QStringLiteral("Time & Sales")});
         RegistryStore::close();
     }
@@ -279,7 +286,7 @@ TEST_F(X11SessionEnd, ASessionsEndKeepsEveryProgramsEditsAndPlaces)
     EXPECT_EQ(contentsOf(path), stored) << "the list itself was written";
     const QByteArray kept = contentsOf(QDir(listsFolder()).filePath(QStringLiteral("Growth (recovered).wat")));
     EXPECT_TRUE(kept.contains("AAPL")) << kept.constData();
-    EXPECT_EQ(listPlace(), QStringLiteral("%1,%2").arg(placed.left()).arg(placed.top()));
+    EXPECT_EQ(listPlace(), placeOf(placed));
     const QStringList scanPlace = RegistryStore::valueNames(RegRoot::CurrentUser, scanRect);
     for (const QString& name : {scan::kLeftValue, scan::kTopValue, scan::kRightValue, scan::kBottomValue})
         EXPECT_TRUE(scanPlace.contains(name)) << name.toStdString() << " of the scanner's place missing";
