@@ -1,6 +1,7 @@
 #include "appbar/bkappbar.h"
 
 #include "appbar/aboutdlg.h"
+#include "appbar/appbarlog.h"
 #include "appbar/autoconnect.h"
 #include "appbar/menubuilder.h"
 #include "appbar/newstickerdlg.h"
@@ -21,16 +22,24 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 
 #include <memory>
+#include <optional>
 
 using namespace halv;
 
 namespace {
 const QString kNewsWindowName = QStringLiteral("Workspace");
+// How long an end nobody answers tries to save the bar's settings, and the
+// pause between tries that are refused at once.
+constexpr int kUnansweredSaveMs = 3000;
+constexpr int kUnansweredPauseMs = 100;
 } // namespace
 
 CBkAppBar::CBkAppBar(QWidget* parent) : CAppBar(parent)
@@ -129,42 +138,85 @@ bool CBkAppBar::SaveBarSettings()
     const bool listsChanged = m_myListsFolder != m_myListsFolderStored
                               || !RegistryStore::value(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue);
     const RegValue lists = RegValue::fromString(kMyWatchListsValue, m_myListsFolder);
+    // Set at the first refusal nobody can answer: the tries go on until then.
+    std::optional<QDeadlineTimer> unanswered;
     for (;;) {
+        QElapsedTimer tried;
+        tried.start();
         // Read back through a connection of its own: a write can succeed into
         // a settings file that has been replaced or removed meanwhile.
         if (RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, InterfaceKey(), values) == kRegSuccess
             && (!listsChanged
                 || RegistryStore::writeValuesConfirmed(RegRoot::CurrentUser, kQuoteboardKey, {lists}) == kRegSuccess)) {
             m_myListsFolderStored = m_myListsFolder;
+            if (unanswered)
+                qWarning("HalvNyro: the bar's settings were saved at a later try");
             return true;
         }
         const QString cause = RegistryStore::lastError();
-        qWarning("HalvNyro: the bar's settings were not saved: %s", qUtf8Printable(cause));
-        // Nobody can answer without a display, and the box's default is
-        // Retry: a refusal that lasts would be retried for ever.
-        const QString text = QStringLiteral("The bar's place and settings could not be saved.\n\n%1\n\n"
-                                            "Retry to save them, or Cancel to exit without them.")
-                                 .arg(cause.isEmpty() ? QStringLiteral("The settings file refused the write.") : cause);
-        if ((!DialogScript::current() && !Dialogs::canShowRealDialogs())
-            || afxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
-            // Given up: the windows' saves that follow do not wait a second
-            // each for a lock that lasts.
+        // Nobody answers at an end from outside (a signal, the window bus), or
+        // without a display: a Retry box would hold the end, and its default
+        // would retry for ever. The write is tried again for a bounded time,
+        // as a lock another program holds usually goes within seconds.
+        if (ProcessEnd::Unattended() || (!DialogScript::current() && !Dialogs::canShowRealDialogs())) {
+            if (!unanswered)
+                unanswered.emplace(kUnansweredSaveMs);
+            if (!unanswered->hasExpired()) {
+                // A refusal that comes at once (a full disk) is not tried in a busy loop.
+                if (tried.elapsed() < kUnansweredPauseMs)
+                    QThread::msleep(kUnansweredPauseMs);
+                continue;
+            }
+            qWarning("HalvNyro: the bar's settings were not saved: %s; nobody can answer at this end, so the bar "
+                     "gave up after trying for %d s",
+                     qUtf8Printable(cause), kUnansweredSaveMs / 1000);
+            // The windows' saves that follow do not wait a second each for a lock that lasts.
             RegistryStore::stopWaitingForLock();
             return false;
         }
+        qWarning("HalvNyro: the bar's settings were not saved: %s", qUtf8Printable(cause));
+        const QString text = QStringLiteral("The bar's place and settings could not be saved.\n\n%1\n\n"
+                                            "Retry to save them, or Cancel to exit without them.")
+                                 .arg(cause.isEmpty() ? QStringLiteral("The settings file refused the write.") : cause);
+        if (afxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION) == IDRETRY)
+            continue;
+        // An end from outside that came while the user was asked ended the
+        // question: no answer, so its bounded tries follow.
+        if (ProcessEnd::Unattended())
+            continue;
+        // Given up: the windows' saves that follow do not wait a second
+        // each for a lock that lasts.
+        RegistryStore::stopWaitingForLock();
+        return false;
     }
 }
 
 bool CBkAppBar::ExitBar()
 {
+    // One end at a time: an Exit that comes while one runs (a signal or the
+    // window bus while the running one asks whether to retry its save) joins
+    // it. One from outside ends the questions the running one waits on, as
+    // it ends any question of the bar.
+    if (m_exitRunning) {
+        qCInfo(lcAppBar, "an Exit came while one runs: it joins that one");
+        if (ProcessEnd::Unattended())
+            Dialogs::endAllQuestions();
+        return false;
+    }
+    m_exitRunning = true;
     // Told and retried in SaveBarSettings; a user who gives up still exits.
     SaveBarSettings();
 
     postMessage(HWND_BROADCAST, registerWindowMessage(CloseQuoteboardsMessage()), 0, 0);
 
     if (!CloseNewsProgram(kNewsWindowName)) {
-        afxMessageBox(QStringLiteral("Failed to Close News Application"), MB_OK | MB_ICONSTOP);
-        return false;
+        if (!ProcessEnd::Unattended()) {
+            afxMessageBox(QStringLiteral("Failed to Close News Application"), MB_OK | MB_ICONSTOP);
+            m_exitRunning = false;
+            return false;
+        }
+        // Nobody can be told, and an end from outside does not stop.
+        qWarning("HalvNyro: the news program did not close; the bar ends without it");
     }
     // Only now is the end certain. An Exit from outside (the window bus, a
     // session's end) may come while the bar asks: its questions end

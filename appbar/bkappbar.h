@@ -61,12 +61,16 @@ public:
     // Saves the state and settings, tells every watch list program to close
     // and closes the workspace's news window. True when the bar ended; when
     // the news program refuses, the message shows and the bar stays as it
-    // was.
+    // was (at an end from outside the bar ends all the same). One runs at a
+    // time: a second request joins the running one and returns false.
     bool ExitBar();
+    // Whether an Exit runs or ran to its end.
+    bool IsExitRunning() const { return m_exitRunning; }
     // The bar's values under the interface key and the lists folder, written
     // together. A refusal (another program holding the settings file) is
     // told with its cause and retried as long as the user asks; false when
-    // the user gave up, the values then unsaved.
+    // the user gave up, the values then unsaved. At an end nobody answers
+    // it is tried for a few seconds, and the giving up is logged.
     bool SaveBarSettings();
     static const QString& CloseQuoteboardsMessage();
     // What "InstalledTo" records at exit: the program's own folder.
@@ -106,4 +110,5 @@ protected:
     QString m_myListsFolderStored; // as read or last written: a list may store another meanwhile
     QPointer<CNewsTickerDlg> m_newsTicker;
     bool m_newsTickerShown = false;
+    bool m_exitRunning = false;
 };

@@ -135,9 +135,16 @@ int CBriskovApp::RunBar()
     // quit request (the version mismatch), as a modal dialog's loop does. The
     // bar itself stays modeless: the popups of this process take input too.
     QEventLoop loop;
-    QObject::connect(&bar, &QDialog::finished, &loop, [&loop] { loop.exit(0); });
+    bool finished = false;
+    QObject::connect(&bar, &QDialog::finished, &loop, [&loop, &finished] {
+        finished = true;
+        loop.exit(0);
+    });
     bar.show();
-    const int code = loop.exec();
+    // An end that came while the bar started (a signal while it registered
+    // its controls) has finished it already: the loop's exit came before the
+    // loop, and the loop would run for ever.
+    const int code = finished ? 0 : loop.exec();
     // The windows the exit closed end while the bar, their owner, is still
     // there: a window that waited for its question to end closes now, and
     // each control finishes its close (a portfolio keeps its files) and

@@ -93,7 +93,8 @@ public:
     void OnEndSignal(int signal);
     // Runs the event loop until every window the bar closed has run its own
     // close and is gone, its control's settings saved; false, said in a
-    // line, when some are still there after limitMs.
+    // line, when some are still there after limitMs. A question open at the
+    // limit, even one opened inside the wait, ends unanswered.
     bool WaitForClosedWindows(int limitMs);
 
     // FeedConnection.

@@ -17,6 +17,7 @@
 #include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
+#include "platform/processend.h"
 #include "platform/windowbus.h"
 
 #include <QApplication>
@@ -225,6 +226,14 @@ void CBriskovAppBar::CheckForUpdates()
 
     const QString own = GetOwnProductVersion();
     const QString product = QString::fromLatin1(halv::kProductName);
+    // An Exit that came while the hosts were asked has begun the end: the
+    // check's answer is no question to open now.
+    if (IsExitRunning() || ProcessEnd::Begun()) {
+        qCWarning(lcAppBar, "the update check ended after Exit: %s", !version || version->isEmpty()
+                                                                       ? "the update service could not be reached"
+                                                                       : qUtf8Printable(*version));
+        return;
+    }
     if (!version || version->isEmpty()) {
         qCWarning(lcAppBar, "the update check found no answer");
         afxMessageBox(QStringLiteral("The update service could not be reached, so no check was made.\n\n"

@@ -62,6 +62,9 @@ QString CBriskovAppBar::SuiteProgramPath(const QString& name)
 
 void CBriskovAppBar::StartFeedClient()
 {
+    // An end that came during the bar's start: nothing is started after it.
+    if (IsExitRunning())
+        return;
     const QStringList arguments = QProcess::splitCommand(ProductArguments());
     ReadFeedFolder();
     ReadMinFeedVersion();

@@ -24,6 +24,8 @@
 using namespace halv;
 
 namespace {
+// Past the wait's limit, how often a question opened since is ended.
+constexpr int kEndQuestionsAgainMs = 500;
 
 // An end from outside (a signal, the window bus): nobody may be there to
 // answer, so no question opens from now on and the open ones end unanswered.
@@ -32,7 +34,6 @@ void BeginUnattendedEnd()
     ProcessEnd::Begin(ProcessEnd::Kind::Unattended);
     Dialogs::endAllQuestions();
 }
-
 } // namespace
 
 // --- messages ----------------------------------------------------------------
@@ -161,8 +162,8 @@ void CBriskovAppBar::OnEndSignal(int signal)
     std::fprintf(stdout, "HalvNyro: %s received: Exit\n", name);
     std::fflush(stdout);
     BeginUnattendedEnd();
-    if (!m_exiting)
-        OnCommand(ID_EXIT_BAR);
+    // While an Exit runs, this one joins it.
+    OnCommand(ID_EXIT_BAR);
 }
 
 bool CBriskovAppBar::WaitForClosedWindows(int limitMs)
@@ -174,6 +175,19 @@ bool CBriskovAppBar::WaitForClosedWindows(int limitMs)
     const QDeadlineTimer deadline(limitMs);
     QTimer wake; // so that the wait looks again now and then
     wake.start(20);
+    // A question that opens inside the wait runs a loop of its own, in which
+    // the deadline is not looked at: from the limit on, every open question
+    // ends unanswered, so that the wait can return.
+    QTimer limit;
+    connect(&limit, &QTimer::timeout, this, [this, &limit, limitMs] {
+        if (limit.interval() == limitMs)
+            qWarning("HalvNyro: the windows closed at Exit were still there %d ms after it; "
+                     "any open question ends unanswered",
+                     limitMs);
+        limit.setInterval(kEndQuestionsAgainMs);
+        Dialogs::endAllQuestions();
+    });
+    limit.start(limitMs);
     while (open() > 0 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // Also what was posted to be freed outside any loop.

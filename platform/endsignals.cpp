@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +21,9 @@ int g_pipe[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSignalCount = int(std::size(kSignals));
 struct sigaction g_before[kSignalCount];
+// Which of them this took over: one ignored at the start (nohup, a shell's
+// background job) stays ignored and is not given back.
+bool g_caught[kSignalCount] = {};
 
 void Caught(int signal)
 {
@@ -41,8 +45,10 @@ EndSignals::EndSignals(int status, QObject* parent) : QObject(parent), m_status(
     action.sa_handler = Caught;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < kSignalCount; ++i)
-        ::sigaction(kSignals[i], &action, &g_before[i]);
+    for (int i = 0; i < kSignalCount; ++i) {
+        g_caught[i] = ::sigaction(kSignals[i], nullptr, &g_before[i]) == 0 && g_before[i].sa_handler != SIG_IGN
+                      && ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
 }
 
 EndSignals::EndSignals(std::function<void(int)> onSignal, QObject* parent) : EndSignals(0, parent)
@@ -55,7 +61,8 @@ EndSignals::~EndSignals()
     if (!m_notifier)
         return;
     for (int i = 0; i < kSignalCount; ++i)
-        ::sigaction(kSignals[i], &g_before[i], nullptr);
+        if (std::exchange(g_caught[i], false))
+            ::sigaction(kSignals[i], &g_before[i], nullptr);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

@@ -539,43 +539,81 @@ TEST(Programs, ARelativeSettingsNameKeepsTheBarsAndAWatchListsValuesInOneFile)
     EXPECT_EQ(settingsFiles, QStringList{QStringLiteral("registry.db")}) << settingsFiles.join(u',').toStdString();
 }
 
-// Another program holds the settings file locked at Exit. Without a display
-// the bar cannot ask, and gives up its own save as a user's Cancel does:
-// the windows it closes then do not wait a second for each of their writes,
-// and the bar ends within seconds, saying it once.
+// Another program holds the settings file locked at Exit, over the window
+// bus or by a session's end (SIGTERM). Nobody can answer, so the bar asks
+// nothing: it tries its save for a few seconds and gives it up, as a user's
+// Cancel does; the windows it closes then do not wait a second for each of
+// their writes, and the bar ends within seconds, saying it once.
 TEST(Programs, ExitWithTheSettingsLockedElsewhereEndsWithinSeconds)
 {
-    // No feed client: its own writes would wait for the lock, and it shares the bar's stderr.
-    WithoutAFeedClient();
-    RegistryStore::close();
-    Program halvnyro;
-    ASSERT_TRUE(StartTheBar(halvnyro));
-    WindowBus& bus = WindowBus::instance();
-    const auto barWindows = [&] {
-        const std::uint32_t bar = std::uint32_t(halvnyro.process.processId());
-        QList<Hwnd> found = bus.findWindows([](const QString&) { return true; });
-        found.removeIf([&](Hwnd w) { return processOfWindow(w) != bar; });
-        return found.size();
-    };
-    const qsizetype before = barWindows();
-    // Snap quote, time and sales, depth, chart, option chains.
-    for (unsigned code : {3u, 5u, 11u, 16u, 66u})
-        ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(20000 + code), 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return barWindows() >= before + 5; }, halvtest::kWaitLimitMs));
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Exit over the window bus");
+        // No feed client: its own writes would wait for the lock, and it shares the bar's stderr.
+        WithoutAFeedClient();
+        RegistryStore::close();
+        Program halvnyro;
+        ASSERT_TRUE(StartTheBar(halvnyro));
+        WindowBus& bus = WindowBus::instance();
+        const auto barWindows = [&] {
+            const std::uint32_t bar = std::uint32_t(halvnyro.process.processId());
+            QList<Hwnd> found = bus.findWindows([](const QString&) { return true; });
+            found.removeIf([&](Hwnd w) { return processOfWindow(w) != bar; });
+            return found.size();
+        };
+        const qsizetype before = barWindows();
+        // Snap quote, time and sales, depth, chart, option chains.
+        for (unsigned code : {3u, 5u, 11u, 16u, 66u})
+            ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(20000 + code), 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return barWindows() >= before + 5; }, halvtest::kWaitLimitMs));
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(RegistryStore::filePath()).constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(10108), 0)); // Exit
-    const bool ended = halvnyro.process.waitForFinished(halvtest::kWaitLimitMs);
-    const qint64 took = clock.elapsed();
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    const QByteArray said = halvnyro.process.readAllStandardError();
-    ASSERT_TRUE(ended) << said.left(4000).constData();
-    EXPECT_LT(took, 15000);
-    EXPECT_EQ(said.count("the bar's settings were not saved"), 1) << said.left(4000).constData();
-    EXPECT_LE(said.count("waiting for it was given up"), 1) << said.left(4000).constData();
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(RegistryStore::filePath()).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QElapsedTimer clock;
+        clock.start();
+        if (bySignal)
+            halvnyro.process.terminate();
+        else
+            ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(10108), 0)); // Exit
+        const bool ended = halvnyro.process.waitForFinished(halvtest::kWaitLimitMs);
+        const qint64 took = clock.elapsed();
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        const QByteArray said = halvnyro.process.readAllStandardError();
+        ASSERT_TRUE(ended) << said.left(4000).constData();
+        EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_LT(took, 15000);
+        EXPECT_EQ(said.count("the bar's settings were not saved"), 1) << said.left(4000).constData();
+        EXPECT_TRUE(said.contains("nobody can answer at this end, so the bar gave up")) << said.left(4000).constData();
+        EXPECT_FALSE(said.contains("could not be saved.")) << "the bar asked: " << said.left(4000).constData();
+        EXPECT_LE(said.count("waiting for it was given up"), 1) << said.left(4000).constData();
+    }
+}
+
+// A program started with SIGHUP or SIGINT ignored (nohup, a shell's
+// background job) keeps it ignored: the closed terminal does not end the
+// bar. A SIGTERM after it still does, as the bar's Exit.
+TEST(Programs, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(ignored == SIGHUP ? "SIGHUP" : "SIGINT");
+        WithoutAFeedClient();
+        RegistryStore::close();
+        Program halvnyro;
+        halvnyro.process.setChildProcessModifier([ignored] { ::signal(ignored, SIG_IGN); });
+        ASSERT_TRUE(StartTheBar(halvnyro));
+        const auto pid = pid_t(halvnyro.process.processId());
+        ASSERT_EQ(::kill(pid, ignored), 0);
+        // The lower signal is delivered first: a bar that took it would end by it.
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        ASSERT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs));
+        EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
+        halvnyro.output += QString::fromLocal8Bit(halvnyro.process.readAllStandardOutput());
+        EXPECT_TRUE(halvnyro.output.contains(QStringLiteral("HalvNyro: SIGTERM received: Exit")))
+            << halvnyro.output.toStdString();
+        EXPECT_FALSE(halvnyro.output.contains(ignored == SIGHUP ? QStringLiteral("SIGHUP received")
+                                                                : QStringLiteral("SIGINT received")))
+            << halvnyro.output.toStdString();
+        ExpectTheBarsValuesAtThePath();
+    }
 }

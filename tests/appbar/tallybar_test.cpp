@@ -28,6 +28,7 @@
 #include "platform/windowbus.h"
 #include "platform/windowhandle.h"
 #include "portfolio/prtfixture.h"
+#include "support/postedmarker.h"
 #include "support/testcontrol.h"
 #include "support/testfeed.h"
 #include "support/testenv.h"
@@ -38,6 +39,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -1018,6 +1020,150 @@ TEST(Tallybar, ExitWithTheSettingsFileLockedTellsAndRetriesTheSave)
             EXPECT_EQ(stored.contains(name), retry) << name.toStdString();
         EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue).has_value(), retry);
     }
+}
+
+namespace {
+
+// Another program's lock on the settings file, held until released.
+struct OtherProgramsLock {
+    sqlite3* db = nullptr;
+    bool take()
+    {
+        return sqlite3_open(RegistryStore::filePath().toUtf8().constData(), &db) == SQLITE_OK
+               && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    void release()
+    {
+        if (db) {
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        db = nullptr;
+    }
+    ~OtherProgramsLock() { release(); }
+};
+
+bool isSaveRefusal(const DialogRecord& box)
+{
+    return box.text.startsWith(QStringLiteral("The bar's place and settings could not be saved"));
+}
+
+// The bar's run, from its start to its end, with the Exit by the route once
+// it shows and the settings file locked by another program; false when it
+// did not end. No feed client is started: its own writes would wait for the lock.
+bool runBarAndExitLocked(ExitRoute route, OtherProgramsLock& lock)
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("InstalledTo"),
+                               halvtest::tempRoot() + QStringLiteral("/nofeed"));
+    QTimer begin;
+    QObject::connect(&begin, &QTimer::timeout, [&] {
+        CBriskovAppBar* bar = runningBar();
+        if (!bar || !bar->isVisible())
+            return;
+        begin.stop();
+        if (!lock.take())
+            ADD_FAILURE() << "the settings file could not be locked";
+        exitBy(route, bar);
+    });
+    begin.start(20);
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool stuck = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stuck = true;
+        lock.release();
+        QCoreApplication::exit(99);
+    });
+    guard.start(halvtest::kWaitLimitMs * 2);
+    BarRun app;
+    EXPECT_FALSE(app.InitInstance());
+    return !stuck;
+}
+
+} // namespace
+
+// An Exit from outside (the window bus, a session's end) while another
+// program holds the settings file locked: nobody is there to answer whether
+// to retry, so nothing is asked. The save is tried for a few seconds, the
+// giving up is said, and the bar ends.
+TEST(Tallybar, AnExitFromOutsideWithTheSettingsLockedAsksNothingAndEndsWithinSeconds)
+{
+    for (const ExitRoute route : {ExitRoute::WindowBus, ExitRoute::EndSignal}) {
+        SCOPED_TRACE(routeName(route));
+        ProcessEnd::ResetForTest();
+        DialogScript script;
+        // Should the box come, Cancel: a Retry by default would retry for ever.
+        for (int i = 0; i < 20; ++i)
+            script.answerMessageBox(
+                [](const DialogRecord& box) { return isSaveRefusal(box) ? IDCANCEL : Dialogs::defaultAnswer(box.flags); });
+        OtherProgramsLock lock;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(runBarAndExitLocked(route, lock)) << "the program did not end";
+        EXPECT_LT(clock.elapsed(), halvtest::kWaitLimitMs / 2);
+        int refusals = 0;
+        for (const DialogRecord& box : script.shown(DialogKind::MessageBox))
+            refusals += isSaveRefusal(box);
+        EXPECT_EQ(refusals, 0) << "an end nobody answers asked whether to retry";
+    }
+}
+
+// The user's own Exit asks whether to retry the save (the settings file is
+// locked), and a session's end (SIGTERM) comes while it asks: it joins that
+// Exit rather than running a second one. The question ends unanswered, the
+// save is tried again (the lock has gone meanwhile) and the bar ends once:
+// one box, one close broadcast to the watch lists, the bar's values saved.
+TEST(Tallybar, ASigtermWhileExitAsksToRetryItsSaveJoinsThatExit)
+{
+    const QString interface = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
+    clearValues(interface);
+    int broadcasts = 0;
+    const MsgId close = registerWindowMessage(QStringLiteral("HALVNYRO CLOSED SO CLOSE ALL QUOTEBOARDS"));
+    WindowHandle quoteboard([&](MsgId msg, WParam, LParam) {
+        broadcasts += msg == close;
+        return LResult(0);
+    });
+    OtherProgramsLock lock;
+    DialogScript script;
+    int refusals = 0;
+    for (int i = 0; i < 20; ++i)
+        script.answerMessageBox([&](const DialogRecord& box) {
+            if (!isSaveRefusal(box))
+                return Dialogs::defaultAnswer(box.flags);
+            if (++refusals > 1)
+                return IDCANCEL;
+            // Nobody answers; the signal's end takes the question over.
+            ::raise(SIGTERM);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return refusals > 1 || ProcessEnd::Unattended(); }, halvtest::kWaitLimitMs));
+            lock.release();
+            return IDRETRY; // too late: the question has ended
+        });
+    ASSERT_TRUE(runBarAndExitLocked(ExitRoute::Menu, lock)) << "the program did not end";
+    ASSERT_TRUE(halvtest::EarlierPostsHandled());
+    EXPECT_EQ(refusals, 1) << "a second Exit ran inside the first";
+    EXPECT_EQ(broadcasts, 1);
+    ASSERT_GE(script.count(DialogKind::MessageBox), 1);
+    EXPECT_NE(script.shown(DialogKind::MessageBox).front().result, IDRETRY) << "an ended question read as Retry";
+    EXPECT_EQ(RegistryStore::valueNames(RegRoot::CurrentUser, interface).size(), 11)
+        << RegistryStore::valueNames(RegRoot::CurrentUser, interface).join(u',').toStdString();
+}
+
+// The update check still waits for the hosts when an Exit comes: its answer
+// is not shown once the end has begun.
+TEST(Tallybar, AnUpdateCheckThatEndsAfterExitShowsNothing)
+{
+    for (const char* name : {"FirstPort", "SecondPort"})
+        RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),
+                                   QString::number(halvtest::freePort()));
+    DialogScript script;
+    CBriskovAppBar bar;
+    bar.SetUpdateCheckStepMs(500);
+    QSignalSpy finished(&bar, &QDialog::finished);
+    postMessage(bar.GetSafeHwnd(), WM_COMMAND, WParam(CBriskovAppBar::ID_EXIT_BAR), 0);
+    bar.OnCommand(CBriskovAppBar::ID_UPGRADE);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0) << script.last()->text.toStdString();
 }
 
 // The bar writes the lists folder back only when its user changed it: a

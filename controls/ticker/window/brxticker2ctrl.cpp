@@ -12,6 +12,7 @@
 #include "feedwire/feedkeyanswer.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
+#include "platform/processend.h"
 #include "platform/soundplayer.h"
 
 #include <QAction>
@@ -331,6 +332,11 @@ void CBrxTicker2Ctrl::OnSocketLost()
     if (m_closing)
         return;
     m_link.SetLost();
+    // At a program's end the feed often goes first: nobody is asked then.
+    if (ProcessEnd::Begun()) {
+        qCInfo(lcTicker, "the link was lost during the program's end; not asked");
+        return;
+    }
     Dialogs::messageBox(this,
                         QStringLiteral("Your connection for this window has been disconnected.\n\nPlease restart the "
                                        "application."),
@@ -599,12 +605,17 @@ void CBrxTicker2Ctrl::SavePosition()
     QWidget* host = hostWindow();
     if (!host || m_listName.isEmpty())
         return;
-    // The window's rectangle with its frame, as it was placed.
-    QRect rect = host->frameGeometry();
-    if (host->isMinimized())
-        rect = host->normalGeometry().marginsAdded(FrameMargins(host));
+    // A host hidden at its close has lost its frame: where it was when shown.
+    const QRect rect = !host->isVisible() && m_placeWhenHidden.isValid() ? m_placeWhenHidden : PlaceOf(host);
     m_positionRect = rect;
     CTickerSettings::WritePosition(m_listName, rect, host->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+QRect CBrxTicker2Ctrl::PlaceOf(const QWidget* host)
+{
+    if (host->isMinimized())
+        return host->normalGeometry().marginsAdded(FrameMargins(host));
+    return host->frameGeometry();
 }
 
 QMargins CBrxTicker2Ctrl::FrameMargins(const QWidget* host)
@@ -653,7 +664,10 @@ void CBrxTicker2Ctrl::ApplyPosition()
 void CBrxTicker2Ctrl::PlaceAgainIfFramed()
 {
     QWidget* host = hostWindow();
-    if (host && m_resizeParentWindow && m_positionRect.isValid() && FrameMargins(host) != m_appliedMargins)
+    // Only a host on the screen: one hidden as it closes loses its frame,
+    // and placing it again would put it, and the place it saves, elsewhere.
+    if (host && host->isVisible() && !host->isMinimized() && m_resizeParentWindow && m_positionRect.isValid()
+        && FrameMargins(host) != m_appliedMargins)
         ApplyPosition();
 }
 
@@ -668,8 +682,14 @@ QRect CBrxTicker2Ctrl::DefaultPosition(const QMargins& frame)
 
 bool CBrxTicker2Ctrl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == hostWindow() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        PlaceAgainIfFramed();
+    if (watched == hostWindow()) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            PlaceAgainIfFramed();
+        else if (event->type() == QEvent::Hide && !event->spontaneous())
+            m_placeWhenHidden = PlaceOf(hostWindow());
+        else if (event->type() == QEvent::Show)
+            m_placeWhenHidden = QRect();
+    }
     return SymbolControl::eventFilter(watched, event);
 }
 

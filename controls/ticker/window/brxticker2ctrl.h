@@ -103,6 +103,9 @@ private:
     void ApplyPosition();
     void ShowLinkState();
     static QMargins FrameMargins(const QWidget* host);
+    // The host's rectangle with its frame, as the user placed it (a minimised
+    // host's as it was before).
+    static QRect PlaceOf(const QWidget* host);
     static QRect DefaultPosition(const QMargins& frame);
     void PlaceAgainIfFramed();
     int StripHeight() const;
@@ -114,6 +117,7 @@ private:
     bool m_resizeParentWindow = false;
     bool m_positionDefault = false; // no rectangle stored for the list: the bottom strip
     QMargins m_appliedMargins;      // the host's frame when it was last placed
+    QRect m_placeWhenHidden;        // the host's place when it was last hidden: a hidden one has no frame
     bool m_watchingHost = false;
     bool m_waiting = false;
     bool m_running = true;
