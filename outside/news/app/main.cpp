@@ -41,8 +41,8 @@ int main(int argc, char** argv)
     }
     NewsWindow window(*options);
     // A session's end, a closed terminal or Ctrl+C closes the window as its
-    // close message does. It holds nothing of the user's to keep.
-    // The signals stay caught while the application lives.
+    // close message does; it holds nothing of the user's to keep. The
+    // signals stay caught while the application lives.
     new halv::EndSignals(
         [news = QPointer<NewsWindow>(&window)](int signal) {
             if (!news)
