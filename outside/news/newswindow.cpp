@@ -137,11 +137,16 @@ LResult NewsWindow::windowProc(MsgId msg, WParam wParam, LParam)
         return 0;
     }
     if (msg == closeMessage() || msg == WM_CLOSE) {
-        trace(QStringLiteral("close"));
-        close();
+        closeNews();
         return 0;
     }
     return 0;
+}
+
+void NewsWindow::closeNews()
+{
+    trace(QStringLiteral("close"));
+    close();
 }
 
 void NewsWindow::takeHandOff()

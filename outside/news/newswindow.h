@@ -42,6 +42,8 @@ public:
     // Shows the symbol's headlines (upper-cased); an unsafe symbol is refused
     // with a note in the status line and changes nothing.
     bool setSymbol(const QString& symbol);
+    // Closes the window as its close message does (traced "close").
+    void closeNews();
 
 signals:
     void symbolChanged(const QString& symbol);

@@ -36,6 +36,9 @@ inline constexpr std::string_view kAlreadyOpen = "\"%1\" is already open. Would 
 // share a caption, so the caption alone does not tell.
 inline constexpr std::string_view kHoldsFileMessageName = "HALVMDS_WATCH_LIST_HOLDS_FILE";
 inline constexpr int kHoldsFileWaitMs = 3000;
+// How long an end by a signal waits for the list's close before it ends
+// without it: a session's end kills what is left a few seconds later.
+inline constexpr int kSignalEndLimitMs = 5000;
 inline MsgId HoldsFileMessage()
 {
     static const MsgId id = registerWindowMessage(

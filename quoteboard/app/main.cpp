@@ -5,8 +5,10 @@
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/quoteboardapp.h"
 #include "platform/application.h"
+#include "platform/endsignals.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +55,16 @@ int main(int argc, char** argv)
     halv::CQuoteboardApp quoteboard(list);
     // The list's end is the program's: a window left showing must not keep it.
     QObject::connect(&quoteboard, &halv::CQuoteboardApp::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A session's end, a closed terminal or Ctrl+C ends the list as the main
+    // program's close does, with nobody there to answer. The signals stay
+    // caught while the application lives: a second one while the list saves
+    // is no default end that kills it.
+    new halv::EndSignals(
+        [list = QPointer<halv::CQuoteboardApp>(&quoteboard)](int signal) {
+            if (list)
+                list->OnEndSignal(signal);
+        },
+        &app);
     if (!quoteboard.InitInstance()) {
         quoteboard.ExitInstance();
         return 0;

@@ -69,6 +69,8 @@ public:
     // Close requests: the main program's and a lost link of our own store.
     void OnCloseAllQuoteboards();
     bool IsClosing() const { return m_closing; }
+    // The list's close has kept what it had (saved or a recovery copy).
+    bool IsCloseFinished() const { return m_closeFinished; }
 
     // The frame's registered and private messages, by their texts.
     void OnScrollNews(const QString& line);

@@ -5,13 +5,20 @@
 #include "datalayer/l2datastore.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
+#include "platform/processend.h"
 #include "platform/windowbus.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
 
 namespace halv {
 
@@ -167,6 +174,35 @@ void CQuoteboardApp::RestoreWindowPlacement()
         m_frame->showNormal();
     m_frame->ApplyDocumentPlacement();
     m_frame->show();
+}
+
+void CQuoteboardApp::OnEndSignal(int signal)
+{
+    std::printf("quoteboard: SIG%s received: end\n", sigabbrev_np(signal));
+    std::fflush(stdout);
+    ProcessEnd::Begin(ProcessEnd::Kind::Unattended);
+    if (!m_frame) {
+        m_ended = true;
+        QCoreApplication::exit(0);
+        return;
+    }
+    // A question open now ends unanswered, one the list's own close asks (a
+    // lost link may have begun it) too: the list keeps its edits.
+    Dialogs::endAllQuestions();
+    // As the main program's close of every list: the list's windows close
+    // with their own close first, then the list keeps what it has.
+    m_frame->OnCloseAllQuoteboards();
+    QTimer::singleShot(kSignalEndLimitMs, this, [this] {
+        if (m_ended)
+            return;
+        qCCritical(lcQuoteboard, "the list had not closed %d ms after the signal; the program ends without it",
+                   kSignalEndLimitMs);
+        if (m_frame && !m_frame->IsCloseFinished() && m_document)
+            m_document->KeepRecoveryCopy();
+        m_ended = true;
+        // Every loop unwinds, a question's too.
+        QCoreApplication::exit(0);
+    });
 }
 
 int CQuoteboardApp::ExitInstance()

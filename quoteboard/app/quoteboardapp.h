@@ -32,6 +32,10 @@ public:
     void OnFileSwitch();
     void RestoreWindowPlacement();
     int ExitInstance();
+    // SIGTERM, SIGHUP or SIGINT: the program's own end, with nobody to
+    // answer. It asks nothing, keeps the list's edits in a recovery copy,
+    // closes the windows the list opened and ends within seconds.
+    void OnEndSignal(int signal);
 
     CQuoteboardDoc* Document() const { return m_document.get(); }
     bool HasEnded() const { return m_ended; }

@@ -6,11 +6,15 @@
 #include "scanner/engine/scanconstants.h"
 
 #include "platform/dialogs.h"
+#include "platform/endsignals.h"
+#include "platform/processend.h"
 #include "platform/registrystore.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace halv::scan {
 
@@ -49,12 +53,37 @@ bool CMarketScanApp::InitInstance()
 
 int CMarketScanApp::Run()
 {
+    // A session's end, a closed terminal or Ctrl+C: the program's own end.
+    // The signals stay caught while the application lives, so a second one
+    // while the windows save is no default end that kills them.
+    new EndSignals(
+        [scan = QPointer<CMarketScanApp>(this)](int signal) {
+            if (scan)
+                scan->OnEndSignal(signal);
+        },
+        qApp);
     if (!InitInstance() && !m_exitRequested)
         return 0;
     if (m_exitRequested)
         return m_status;
     const int status = QApplication::exec();
     return m_exitRequested ? m_status : status;
+}
+
+void CMarketScanApp::OnEndSignal(int signal)
+{
+    std::printf("%s: SIG%s received: end\n", kProgramName, sigabbrev_np(signal));
+    std::fflush(stdout);
+    // What a lost link or a closing socket would ask now goes to the log.
+    ProcessEnd::Begin(ProcessEnd::Kind::Unattended);
+    Dialogs::endAllQuestions();
+    if (m_exitRequested)
+        return;
+    m_exitRequested = true;
+    m_status = 0;
+    // A question open now ends with its loop; the frame and its pages save
+    // their settings as the program ends.
+    QApplication::exit(0);
 }
 
 void CMarketScanApp::Exit(int code)

@@ -25,6 +25,11 @@ public:
     CMainFrame* Frame() const { return m_frame.get(); }
     CMarketScanDoc* Document() const { return m_doc.get(); }
 
+    // SIGTERM, SIGHUP or SIGINT: the program's own end, with nobody to
+    // answer. Every loop unwinds and the windows save their settings as at
+    // their close; the status is 0.
+    void OnEndSignal(int signal);
+
 private:
     void Exit(int code);
 

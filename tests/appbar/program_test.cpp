@@ -14,6 +14,7 @@
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/feedclient.h"
+#include "support/processended.h"
 #include "support/smalldisk.h"
 #include "platform/windowbus.h"
 #include "platform/windowmessages.h"
@@ -482,18 +483,6 @@ void StartTheBarWithItsFeed(Program& halvnyro, const QString& folder = {})
     ASSERT_TRUE(QTest::qWaitFor([] { return TheBar() != kNoWindow; }, halvtest::kWaitLimitMs));
 }
 
-// A process that is gone, or a zombie nobody reaps (a program the bar
-// started detached).
-bool ProcessEnded(std::uint32_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
 // The names of every value in the file at path, as a connection of its own
 // reads them.
 QStringList ValueNamesIn(const QString& path)
@@ -536,7 +525,7 @@ TEST(Programs, ARelativeSettingsNameKeepsTheBarsAndAWatchListsValuesInOneFile)
     ASSERT_TRUE(postMessage(TheBar(), WM_COMMAND, WParam(10108), 0)); // Exit
     ASSERT_TRUE(halvnyro.process.waitForFinished(halvtest::kWaitLimitMs));
     EXPECT_EQ(halvnyro.process.exitStatus(), QProcess::NormalExit);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ProcessEnded(listProcess); }, halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return halvtest::processEnded(listProcess); }, halvtest::kWaitLimitMs));
 
     ExpectTheBarsValuesAtThePath();
     const QStringList stored = ValueNamesIn(RegistryStore::filePath());

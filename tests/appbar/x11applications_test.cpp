@@ -4,7 +4,6 @@
 #include "x11suitefixture.h"
 
 #include "feedwire/suiteconstants.h"
-#include "portfolio/prtfixture.h"
 #include "ticker/watchlistfile.h"
 #include "support/testenv.h"
 
@@ -57,33 +56,9 @@ TEST_F(X11Suite, OptionChainsOpensFromTheBarTakesATypedSymbolShowsTheLiveChainAn
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
 
-namespace {
-
-// The portfolio window reopens the file the registry lists, as at the
-// start after a session that had it open.
-QString ListPortfolioToReopen()
-{
-    const QString folder = halvtest::tempRoot() + QStringLiteral("/ledgera");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/Retirement.prt");
-    QFile file(path);
-    // A symbol that trades often, so prices move within the test's wait.
-    QByteArray text = halvtest::kWorkedExamplePrt;
-    text.replace("IBM", "MSFT");
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
-        return {};
-    file.close();
-    const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Ledgera");
-    RegistryStore::writeDword(RegRoot::CurrentUser, key, QStringLiteral("# of Files"), 1);
-    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("File #1"), path);
-    return path;
-}
-
-} // namespace
-
 TEST_F(X11Suite, ThePortfolioReopensItsFileShowsLivePricesTakesKeysAndCloses)
 {
-    const QString path = ListPortfolioToReopen();
+    const QString path = listPortfolioToReopen();
     ASSERT_FALSE(path.isEmpty());
     startSuite();
     if (HasFatalFailure())
@@ -171,7 +146,7 @@ constexpr int kFrameButtonPitch = 20;
 // after the maximized state is up to the event queues.
 TEST_F(X11Suite, ThePortfolioMaximizedRestoredAndClosedReopensRestoredWhereItWas)
 {
-    ASSERT_FALSE(ListPortfolioToReopen().isEmpty());
+    ASSERT_FALSE(listPortfolioToReopen().isEmpty());
     startSuite();
     if (HasFatalFailure())
         return;

@@ -10,6 +10,8 @@
 #include "appbar/applicationtable.h"
 #include "appbar/bartoolbar.h"
 #include "common/quoteboardreg.h"
+#include "platform/registrystore.h"
+#include "portfolio/prtfixture.h"
 #include "support/feedclient.h"
 #include "support/testfeed.h"
 #include "support/testenv.h"
@@ -80,6 +82,26 @@ inline int livePixels(const QImage& screen, const QRect& area, bool onBlack = fa
         for (int x = r.left(); x <= r.right(); ++x)
             count += onBlack ? QColor(screen.pixel(x, y)).hsvSaturation() > 120 : qGray(screen.pixel(x, y)) < 60;
     return count;
+}
+
+// The portfolio window reopens the file the registry lists, as at the
+// start after a session that had it open; the file's path.
+inline QString listPortfolioToReopen()
+{
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/ledgera");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Retirement.prt");
+    QFile file(path);
+    // A symbol that trades often, so prices move within the test's wait.
+    QByteArray text = halvtest::kWorkedExamplePrt;
+    text.replace("IBM", "MSFT");
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+        return {};
+    file.close();
+    const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Ledgera");
+    halv::RegistryStore::writeDword(halv::RegRoot::CurrentUser, key, QStringLiteral("# of Files"), 1);
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, QStringLiteral("File #1"), path);
+    return path;
 }
 
 class X11Suite : public X11Dock {

@@ -8,6 +8,7 @@
 #include "outside/news/newswindow.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
+#include "support/endsignalcases.h"
 #include "support/floodpeer.h"
 #include "support/testfeed.h"
 #include "support/testenv.h"
@@ -312,4 +313,40 @@ TEST(NewsProgram, HonoursItsCommandLineCaptionAndTheLaunchersMessages)
     ASSERT_TRUE(news.waitForFinished(kWaitMs));
     EXPECT_EQ(news.exitCode(), 0);
     EXPECT_TRUE(traced().contains(QStringLiteral("close")));
+}
+
+// A session's end, a closed terminal or Ctrl+C closes the news window as
+// the launcher's close message does, and the program ends with status 0.
+TEST(NewsProgram, EachEndSignalClosesItsWindowAndEndsIt)
+{
+    const QString trace = halvtest::tempRoot() + QStringLiteral("/signal-trace.txt");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HALV_NEWS_TRACE"), trace);
+    const auto closes = [&] {
+        QFile file(trace);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count("close\n") : 0;
+    };
+    for (const halvtest::EndSignalCase& c : halvtest::endSignalCases()) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(trace);
+        const QString caption = QStringLiteral("Signalled %1 ~ Nyro - News").arg(QLatin1String(c.name));
+        QProcess news;
+        news.setProcessEnvironment(env);
+        halvtest::startsAsIn(news, c);
+        news.start(halvtest::binPath(QStringLiteral("news")), {"-s", "ibm", "-n", caption.section(" ~ ", 0, 0)});
+        ASSERT_TRUE(news.waitForStarted(kWaitMs));
+        Hwnd window = kNoWindow;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (window = WindowBus::instance().findWindow(caption)) != kNoWindow; },
+                                    kWaitMs)) << news.readAllStandardError().constData();
+        halvtest::sendAsIn(news.processId(), c);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return news.state() == QProcess::NotRunning; }, kWaitMs))
+            << "the news program runs on";
+        EXPECT_EQ(news.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(news.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(news.readAllStandardOutput());
+        EXPECT_TRUE(said.contains(halvtest::endLine(QStringLiteral("news"), c))) << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral(" received: ")), 1) << said.toStdString();
+        EXPECT_EQ(closes(), 1);
+        EXPECT_FALSE(WindowBus::instance().isWindow(window));
+    }
 }

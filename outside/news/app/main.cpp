@@ -4,11 +4,17 @@
 #include "outside/news/newswindow.h"
 #include "platform/commandline.h"
 #include "platform/dialogs.h"
+#include "platform/endsignals.h"
+#include "platform/processend.h"
 #include "platform/registrystore.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QPointer>
+
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -34,6 +40,20 @@ int main(int argc, char** argv)
         return 1;
     }
     NewsWindow window(*options);
+    // A session's end, a closed terminal or Ctrl+C closes the window as its
+    // close message does; it holds nothing of the user's to keep. The
+    // signals stay caught while the application lives.
+    new halv::EndSignals(
+        [news = QPointer<NewsWindow>(&window)](int signal) {
+            if (!news)
+                return;
+            std::printf("news: SIG%s received: end\n", sigabbrev_np(signal));
+            std::fflush(stdout);
+            halv::ProcessEnd::Begin(halv::ProcessEnd::Kind::Unattended);
+            news->closeNews();
+            QCoreApplication::exit(0);
+        },
+        &app);
     window.show();
     return app.exec();
 }
