@@ -31,6 +31,9 @@ public:
     // whose day or count does not read is not: it is shown.
     bool Repeats(HistoryGroup group, const LiveTrade& t) const;
     bool IsSet() const { return m_set; }
+    // The newest row's day (yyyymmdd) and its tick id or the day's volume.
+    int Day() const { return m_day; }
+    int64_t Count() const { return m_count; }
 
     // The trading day of a row: a bar stamped at midnight ends the day before.
     static int DayOf(HistoryGroup group, const sTIME_W_MICROSECONDS& stamp);

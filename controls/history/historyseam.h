@@ -11,6 +11,7 @@
 // came meanwhile say how far back that reply must reach.
 
 #include "controls/history/historyconstants.h"
+#include "controls/history/historygap.h"
 #include "controls/history/historymark.h"
 #include "controls/history/historyprotocol.h"
 
@@ -64,6 +65,8 @@ public:
     // a live line that comes later and that it holds is not applied again.
     void SetMark(const HistoryMark& mark) { m_mark = mark; }
     const HistoryMark& Mark() const { return m_mark; }
+    // Whether the watch began after its history was made; kept past Reset.
+    HistoryGap& Gap() { return m_gap; }
 
 private:
     std::vector<std::string> m_lines;
@@ -76,6 +79,7 @@ private:
     int m_firstDay = 0;     // the first print's with a tick id; 0 for none
     int64_t m_firstTick = 0;
     HistoryMark m_mark;
+    HistoryGap m_gap;
 };
 
 } // namespace halv
