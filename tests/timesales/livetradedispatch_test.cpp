@@ -50,6 +50,7 @@ struct Target {
     bool TakesLive() const { return complete; }
     HistorySeam* Seam() { return loading ? &seam : nullptr; }
     const HistoryMark* Mark() const { return &seam.Mark(); }
+    const HistorySeam* Loaded() const { return &seam; }
     std::string_view Line() const { return line; }
     bool ShowsTick(const LiveTrade& t) const { return t.IsPrint(); }
     HistoryGroup Group() const { return GroupOfType(type); }

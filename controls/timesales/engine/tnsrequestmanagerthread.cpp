@@ -149,6 +149,7 @@ void CTNSRequestManagerThread::SendHistoryRequest(CTNSDataStore* store)
     }
     store->SetComplete(false);
     store->SetFeedError({});
+    store->SetHistoryGap(false);
     // A new reply: names that could not be fetched for the last may be tried once more.
     m_names->Retry();
     Ask(store, params);
@@ -364,6 +365,7 @@ struct CTNSRequestManagerThread::LiveTarget {
     // A line that comes while the history loads waits for its end.
     HistorySeam* Seam() { return store.IsOwned() && store.IsOpenEnded() && !store.IsComplete() ? seam : nullptr; }
     const HistoryMark* Mark() const { return seam ? &seam->Mark() : nullptr; }
+    const HistorySeam* Loaded() const { return seam; }
     std::string_view Line() const { return line; }
     bool ShowsTick(const LiveTrade& t) const { return CTNSRequestManagerThread::ShowsTick(store, t); }
     HistoryGroup Group() const { return GroupOfType(store.GetRequestType()); }
@@ -441,7 +443,7 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const LiveTrade& t
     const auto price = [&t](int n, double value) { return t.Refused(n) ? kNoTradePrice : value; };
     r.info.assign(t.contents);
     if (trade) {
-        r.price = price(TUF::TradePrice, t.price);
+        r.price = t.Priced() ? t.price : kNoTradePrice;
         r.size = count(TUF::TradeSize, t.size);
         MarketName(t.tradeMarketCenter, r.marketCenter);
         ConditionNames(t.conditions, r.tradeConditions);
@@ -491,6 +493,8 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
     const auto ask = [this, store](const HistoryRequestParams& params) { return Ask(store, params); };
     if (m_reask.AfterLoss(seams, store->GetRequestParams(), ended, m_marks, ask))
         return;
+    if (ended.reach && ended.reach->gap)
+        store->SetHistoryGap(true);
     store->SetComplete(true);
     for (Watch* watch : watches)
         watch->seam.SetMark(ended.mark);
@@ -502,7 +506,7 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
             // Refused values were counted and said when the line came.
             const bool traded = (kind == 'Q' || kind == 'P') && m_trades.Read(f, m_trade);
             LiveTarget target{*this, *store, nullptr, line};
-            m_dispatch.DispatchHeld(target, kind, f, traded ? &m_trade : nullptr, ended.mark);
+            m_dispatch.DispatchHeld(target, kind, f, traded ? &m_trade : nullptr, watch->seam.Mark());
         }
 }
 
