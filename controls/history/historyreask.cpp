@@ -50,7 +50,7 @@ bool HistoryReask::AfterLoss(const std::vector<HistorySeam*>& seams, const Histo
     // Only the oldest-first reply of a count of rows can begin too late.
     reach.judged = !HistorySeam::CountsRows(params) || params.direction != "1";
     reach.last = reach.tries >= history::kReaskLimit;
-    reach.fellShort = reach.gap = false;
+    reach.fellShort = reach.gap = reach.joined = false;
     const HistoryRequestParams again = HistorySeam::AskAgain(params, reach.extra);
     const uint64_t number = ask(again);
     if (number == 0)

@@ -404,6 +404,7 @@ struct CChartRequestManagerThread::LiveTarget {
     // A line that comes while the history loads waits for its end.
     HistorySeam* Seam() { return !r.IsComplete() && r.OpenEndedLocked() ? &watch.seam : nullptr; }
     const HistoryMark* Mark() const { return &watch.seam.Mark(); }
+    const HistorySeam* Loaded() const { return &watch.seam; }
     std::string_view Line() const { return line; }
     // A tick is a price at a time: a trade without a price has no place
     // among them, nor does a quote change.
@@ -545,7 +546,7 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
             if (record.m_watchTicket != watch->ticket)
                 break; // removed since; its command is on its way
             LiveTarget target{*this, record, *watch, line};
-            m_dispatch.DispatchHeld(target, kind, m_level1Fields, traded ? &m_trade : nullptr, ended.mark);
+            m_dispatch.DispatchHeld(target, kind, m_level1Fields, traded ? &m_trade : nullptr, watch->seam.Mark());
         }
 }
 

@@ -149,6 +149,7 @@ void CTNSRequestManagerThread::SendHistoryRequest(CTNSDataStore* store)
     }
     store->SetComplete(false);
     store->SetFeedError({});
+    store->SetHistoryGap(false);
     // A new reply: names that could not be fetched for the last may be tried once more.
     m_names->Retry();
     Ask(store, params);
@@ -378,6 +379,7 @@ struct CTNSRequestManagerThread::LiveTarget {
     const HistoryMark* Mark() const { return seam ? &seam->Mark() : nullptr; }
     HistoryGap* Gap() { return seam ? &seam->Gap() : nullptr; }
     bool Refill(uint64_t missing) { return seam && thread.Refill(&store, *seam, missing); }
+    const HistorySeam* Loaded() const { return seam; }
     std::string_view Line() const { return line; }
     bool ShowsTick(const LiveTrade& t) const { return CTNSRequestManagerThread::ShowsTick(store, t); }
     HistoryGroup Group() const { return GroupOfType(store.GetRequestType()); }
@@ -457,7 +459,7 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const LiveTrade& t
     const auto price = [&t](int n, double value) { return t.Refused(n) ? kNoTradePrice : value; };
     r.info.assign(t.contents);
     if (trade) {
-        r.price = price(TUF::TradePrice, t.price);
+        r.price = t.Priced() ? t.price : kNoTradePrice;
         r.size = count(TUF::TradeSize, t.size);
         MarketName(t.tradeMarketCenter, r.marketCenter);
         ConditionNames(t.conditions, r.tradeConditions);
@@ -527,6 +529,8 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
         return;
     if (m_reask.AfterLoss(seams, params, ended, m_marks, ask))
         return;
+    if (ended.reach && ended.reach->gap)
+        store->SetHistoryGap(true);
     store->SetComplete(true);
     for (Watch* watch : watches)
         watch->seam.SetMark(ended.mark);
@@ -540,7 +544,7 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
             // Held lines are of the store's symbol; one that shows a gap
             // holds the rest again.
             LiveTarget target{*this, *store, &watch->seam, line, true};
-            m_dispatch.DispatchHeld(target, kind, f, traded ? &m_trade : nullptr, ended.mark);
+            m_dispatch.DispatchHeld(target, kind, f, traded ? &m_trade : nullptr, watch->seam.Mark());
         }
 }
 

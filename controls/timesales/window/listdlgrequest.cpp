@@ -193,13 +193,17 @@ void CListDlg::OnTimer()
         SetStatus(0, m_linkText = m_thread->LinkState().StatusText());
     else if (!refused.empty())
         SetStatus(0, QString::fromLatin1(kFeedRefused).arg(m_symbol, QString::fromStdString(refused)));
-    else if (m_thread && m_thread->MarketState().IsClosed())
+    else {
         // Trades after the close are extended ones: hidden ones would leave the list still without a word.
-        SetStatus(0, QString::fromLatin1(m_store->GetExtendedTrades() ? kClosedDisplaying : kClosedExtendedHidden)
-                         .arg(MarketSessionState::ClosedText())
-                         .arg(rows));
-    else
-        SetStatus(0, QString::fromLatin1(kDisplaying).arg(rows));
+        QString text = m_thread && m_thread->MarketState().IsClosed()
+                           ? QString::fromLatin1(m_store->GetExtendedTrades() ? kClosedDisplaying : kClosedExtendedHidden)
+                                 .arg(MarketSessionState::ClosedText())
+                                 .arg(rows)
+                           : QString::fromLatin1(kDisplaying).arg(rows);
+        if (m_store->HasHistoryGap())
+            text += QString::fromLatin1(kHistoryGap);
+        SetStatus(0, text);
+    }
     // Scrolled away from the top, the view stays still until the user is back.
     if (m_grid->GetScrollPos(SB_VERT) == 0) {
         m_store->SetViewOffset(-1);
