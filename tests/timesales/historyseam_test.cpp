@@ -27,6 +27,10 @@ sTIME_W_MICROSECONDS Stamp(int y, int mo, int d, int h, int mi, int s)
 // A live line read as the request threads read it.
 struct Held {
     explicit Held(std::initializer_list<std::pair<int, const char*>> fields)
+        : Held(std::vector<std::pair<int, const char*>>(fields))
+    {
+    }
+    explicit Held(const std::vector<std::pair<int, const char*>>& fields)
     {
         auto f = halvtest::GoodTradeFields();
         for (const auto& [n, value] : fields)
@@ -388,7 +392,7 @@ struct GapCase {
     const char* what;
     HistoryGroup group;
     // The live lines, oldest first (0 the kind, 2 volume, 3 size, 14 date, 17 tick id, 21 contents).
-    std::vector<std::initializer_list<std::pair<int, const char*>>> lines;
+    std::vector<std::vector<std::pair<int, const char*>>> lines;
     uint64_t missing; // the trades in neither the history nor the watch
     bool judged;      // a line past the history's newest row came (or one that ends the judging)
 };

@@ -998,12 +998,13 @@ TEST_F(SeamFixture, TicksArePlacedByTheirIdsAlone)
     HistoryTick(76, 900);
     HistoryTick(77, 1000);
     History(id + ",!ENDMSG!,");
-    LiveTick(80, 1100);
-    LiveTick(78, 1200); // goes back, after the history
-    LiveTick(77, 1300); // the history's own
+    LiveTick(78, 1100); // the next: the watch missed nothing
+    LiveTick(80, 1200);
+    LiveTick(79, 1300); // goes back, after the history
+    LiveTick(77, 1400); // the history's own
     LiveTick(1, 100, "C", "01/06/2024");
     LiveTick(2, 200, "C", "01/06/2024");
-    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 80, 78, 1, 2}));
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 78, 80, 79, 1, 2}));
 
     id = Request(store, kHTX);
     History(id + ",2024-01-05 10:00:01.000250,25.45,100,900,25.4,25.5,,C,7,1,");
@@ -1059,7 +1060,8 @@ TEST_F(ThreadFixture, ATradeWithAnyFieldEmptyIsShownOnce)
     int64_t size = halvtest::kEvidenceBarSize;
     for (const int n : fields) {
         SCOPED_TRACE(n);
-        auto f = halvtest::GoodTradeFields(); // 01/05/2024 10:04:59, id 9001, the day's volume 5000
+        auto f = halvtest::GoodTradeFields(); // 01/05/2024 10:04:59, the day's volume 5000
+        f[17] = "1030"; // the history's next: the watch missed nothing
         f[size_t(n)] = "";
         Level1(halvtest::TradeLineOf(f));
         EXPECT_EQ(ticks.GetRowCount(), ++rows);

@@ -192,9 +192,10 @@ void CTNSRequestManagerThread::RemoveRequest(CTNSDataStore* store)
         for (auto it = m_symbols.begin(); it != m_symbols.end();) {
             auto& list = it->second;
             auto entry = std::find_if(list.begin(), list.end(), [store](const Watch& w) { return w.store == store; });
-            if (entry != list.end())
+            const bool found = entry != list.end();
+            if (found)
                 list.erase(entry);
-            if (entry != list.end() && list.empty()) {
+            if (found && list.empty()) {
                 unwatched.push_back(it->first);
                 it = m_symbols.erase(it);
             } else {
