@@ -11,6 +11,7 @@
 // came meanwhile say how far back that reply must reach.
 
 #include "controls/history/historyconstants.h"
+#include "controls/history/historygap.h"
 #include "controls/history/historymark.h"
 #include "controls/history/historyprotocol.h"
 
@@ -70,6 +71,8 @@ public:
     // Whether a live line that came after the end line is a repeat: the
     // mark says so by its tick id, or it is a print this seam held.
     bool Repeats(HistoryGroup group, const LiveTrade& trade, std::string_view line) const;
+    // Whether the watch began after its history was made; kept past Reset.
+    HistoryGap& Gap() { return m_gap; }
 
 private:
     std::vector<std::string> m_lines;
@@ -88,6 +91,7 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     std::unordered_set<std::string, SeenHash, std::equal_to<>> m_seen;
+    HistoryGap m_gap;
 };
 
 } // namespace halv

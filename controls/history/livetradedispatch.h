@@ -19,6 +19,11 @@
 //                               newest row (HistorySeam::Mark); none on a replay
 //   const HistorySeam* Loaded() const;  the same target's seam, which also
 //                               knows the lines it held; none on a replay
+//   HistoryGap* Gap();          the watch's: whether it began after its
+//                               history was made; none on a replay
+//   bool Refill(uint64_t missing);  a gap after the end line: the target goes
+//                               back to loading and asks its history again
+//                               (HistoryReask::AfterGap); false when it cannot
 //   std::string_view Line() const;  the line being dispatched
 //   bool ShowsTick(const LiveTrade&) const;  whether a trade (or a quote
 //                               change) makes a tick row
@@ -125,6 +130,17 @@ void LiveTradeDispatch::Dispatch(T& target, char kind, const std::vector<std::st
             target.Skip(); // too short to hold its message contents
         return;
     }
+    // The first line past the history's newest row shows whether trades
+    // came between it and the watch: the history is asked for them, and this
+    // line waits with the rest for its reply.
+    if (HistoryGap* gap = target.Gap(); gap && gap->Armed() && target.Mark() && (kind == 'Q' || kind == 'P')) {
+        const uint64_t missing = gap->After(target.Group(), *target.Mark(), kind, *trade);
+        if (missing != 0 && target.Refill(missing)) {
+            if (HistorySeam* seam = target.Seam())
+                Hold(target, *seam, kind, *trade);
+            return;
+        }
+    }
     // The level-1 link can lag the history link: a trade that comes after
     // the end line may be one the history holds already.
     if (const HistorySeam* loaded = target.Loaded();
@@ -167,6 +183,7 @@ void LiveTradeDispatch::Hold(T& target, HistorySeam& seam, char kind, const Live
     // over; a quote change the window does not show fills nothing.
     if (kind == 'Q')
         seam.Count(t, target.Interval());
+    seam.Gap().Note(kind, t);
     if (Uses(target, kind, t))
         seam.Hold(target.Line());
 }

@@ -942,3 +942,46 @@ TEST_F(ChartThread, CountsPast32BitsAreKeptWholeFromHistoryAndLive)
     EXPECT_EQ(row.openInterest, 5000000005);
     EXPECT_EQ(thread.RefusedRows(), 0u);
 }
+
+// The watch began after the history was made: trades 9002 and 9003 are in
+// neither. The first live trade past the history's last row shows it; the
+// record loads again for them, and every trade is a tick once, in order.
+TEST_F(ChartThread, AGapBetweenTheHistoryAndTheWatchIsAskedAgainAndFilled)
+{
+    CChartHistRequest r;
+    Loaded(r, kHTX, {"2024-01-05 10:04:57.000000,10.00,100,4900,9.9,10.1,9000,C,7,1,",
+                     "2024-01-05 10:04:58.000000,11.00,100,5000,9.9,10.1,9001,C,7,1,"});
+    ASSERT_TRUE(r.IsComplete());
+    TradeLine t;
+    t.tickId = "9004";
+    t.price = "14.00";
+    Live(t);
+    EXPECT_FALSE(r.IsComplete());
+    EXPECT_EQ(thread.HistoryGapsFilled(), 1u);
+    std::string again = Sent(Link::History).back();
+    again = again.substr(again.rfind(',') + 1);
+    again.pop_back();
+    t.tickId = "9005";
+    t.price = "15.00";
+    Live(t); // waits for the reply
+    EXPECT_EQ(r.GetRowCount(), 2);
+    for (const char* row : {"10:04:58.000000,11.00,100,5000,9.9,10.1,9001", "10:04:58.500000,12.00,100,5100,9.9,10.1,9002",
+                            "10:04:58.700000,13.00,100,5200,9.9,10.1,9003", "10:04:59.000000,14.00,100,5300,9.9,10.1,9004"})
+        thread.OnHistoryLine((again + ",2024-01-05 " + row + ",C,7,1,").c_str());
+    thread.OnHistoryLine((again + ",!ENDMSG!,").c_str());
+    ASSERT_TRUE(r.IsComplete());
+    ASSERT_EQ(r.GetRowCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(r.GetLastAt(i), 10.0 + i) << i;
+}
+
+// A line of another symbol never enters the record, whatever watch is still
+// on its way out.
+TEST_F(ChartThread, ALineOfAnotherSymbolNeverEntersTheRecord)
+{
+    CChartHistRequest r;
+    Loaded(r, kHTX, {});
+    r.SetSymbol("MSFT"); // its watch of IBM not yet taken off
+    Live(TradeLine{});
+    EXPECT_EQ(r.GetRowCount(), 0);
+}

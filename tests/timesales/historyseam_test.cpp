@@ -1,6 +1,7 @@
 // A history and the live lines that come while it loads are one record: the
 // key of the history's newest row, which held lines it already holds, the
 // bound of what is held, and the rows of a reply asked again.
+#include "controls/history/historygap.h"
 #include "controls/history/historymark.h"
 #include "controls/history/historymarks.h"
 #include "controls/history/historyseam.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ sTIME_W_MICROSECONDS Stamp(int y, int mo, int d, int h, int mi, int s)
 // A live line read as the request threads read it.
 struct Held {
     explicit Held(std::initializer_list<std::pair<int, const char*>> fields)
+        : Held(std::vector<std::pair<int, const char*>>(fields))
+    {
+    }
+    explicit Held(const std::vector<std::pair<int, const char*>>& fields)
     {
         auto f = halvtest::GoodTradeFields();
         for (const auto& [n, value] : fields)
@@ -378,4 +384,85 @@ TEST(HistorySeam, CountsWhatItMissedInTicksBarsAndDays)
     EXPECT_EQ(seam.Missed(HistoryGroup::Days), 0u);
     seam.Count(Held({{10, "10:00:05.000000"}}).trade, 60);
     EXPECT_EQ(seam.Missed(HistoryGroup::Intervals), 1u);
+}
+
+namespace {
+
+struct GapCase {
+    const char* what;
+    HistoryGroup group;
+    // The live lines, oldest first (0 the kind, 2 volume, 3 size, 14 date, 17 tick id, 21 contents).
+    std::vector<std::vector<std::pair<int, const char*>>> lines;
+    uint64_t missing; // the trades in neither the history nor the watch
+    bool judged;      // a line past the history's newest row came (or one that ends the judging)
+};
+
+} // namespace
+
+// A watch made for a load may begin after its history was made: the first
+// line past the history's newest row says whether trades came between them.
+// Lines the history holds say nothing yet; a print without an id or volume,
+// or another day, ends the judging without a gap. Judged alike at the end
+// line (the lines of the load) and line by line after it.
+TEST(HistoryGap, TheFirstLinePastTheHistorysNewestRowShowsAGap)
+{
+    HistoryMark ticks, bars, days;
+    ticks.Note(HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 4, 59), 9000);
+    bars.Note(HistoryGroup::Intervals, Stamp(2024, 1, 5, 10, 5, 0), 5000);
+    days.Note(HistoryGroup::Days, Stamp(2024, 1, 5, 0, 0, 0), 5000);
+    const auto T = HistoryGroup::Ticks, B = HistoryGroup::Intervals, D = HistoryGroup::Days;
+    const GapCase cases[] = {
+        {"the next trade", T, {{{17, "9001"}}}, 0, true},
+        {"trades the history holds, then the next", T,
+         {{{17, "8999"}}, {{17, "9000"}}, {{17, "9000"}, {21, "b"}}, {{17, "9001"}}}, 0, true},
+        {"a trade three past the next", T, {{{17, "8990"}}, {{17, "9004"}}}, 3, true},
+        {"a quote change after two trades not told", T, {{{17, "9002"}, {21, "ba"}}}, 2, true},
+        {"a summary of a later trade", T, {{{0, "P"}, {17, "9003"}}}, 3, true},
+        {"a quote change without an id", T, {{{17, ""}, {21, "b"}}}, 0, false},
+        {"a print without an id ends the judging", T, {{{17, ""}}, {{17, "9005"}}}, 0, true},
+        {"a print of id 0 likewise", T, {{{17, "0"}}, {{17, "9005"}}}, 0, true},
+        {"the next day", T, {{{17, "3"}, {14, "01/06/2024"}}}, 0, true},
+        {"the day before, then a gap", T, {{{17, "99999"}, {14, "01/04/2024"}}, {{17, "9002"}}}, 1, true},
+        {"a bar's next trade", B, {{{2, "4900"}}, {{2, "5000"}}, {{2, "5100"}, {3, "100"}}}, 0, true},
+        {"a bar's volume grown before the trade", B, {{{2, "5300"}, {3, "100"}}}, 1, true},
+        {"a quote change with more volume", B, {{{2, "5200"}, {21, "b"}}}, 1, true},
+        {"a trade of no size past the volume", B, {{{2, "5300"}, {3, "0"}}}, 0, true},
+        {"an empty volume says nothing", B, {{{2, ""}, {21, "a"}}}, 0, false},
+        {"a day's volume grown before the trade", D, {{{2, "5600"}, {3, "100"}}}, 1, true},
+    };
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<Held>> lines;
+        for (const auto& fields : c.lines) {
+            lines.push_back(std::make_unique<Held>(fields));
+            ASSERT_TRUE(lines.back()->read);
+        }
+        const HistoryMark& mark = c.group == HistoryGroup::Ticks ? ticks : c.group == HistoryGroup::Days ? days : bars;
+        const auto kind = [](const Held& h) { return h.text[0]; };
+        HistoryGap atEnd;
+        atEnd.Arm(100);
+        for (const auto& line : lines)
+            atEnd.Note(kind(*line), line->trade);
+        EXPECT_EQ(atEnd.AtEnd(c.group, mark), c.missing);
+        EXPECT_EQ(atEnd.Armed(), !c.judged);
+        HistoryGap after;
+        after.Arm(100);
+        uint64_t missing = 0;
+        for (const auto& line : lines)
+            if (after.Armed())
+                missing += after.After(c.group, mark, kind(*line), line->trade);
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(after.Armed(), !c.judged);
+    }
+    // An empty history has no newest row to judge by; past the bound of lines
+    // noted nothing is judged.
+    HistoryGap empty, full;
+    empty.Arm(100);
+    EXPECT_EQ(empty.After(HistoryGroup::Ticks, HistoryMark(), 'Q', Held({{17, "9005"}}).trade), 0u);
+    EXPECT_FALSE(empty.Armed());
+    full.Arm(1);
+    full.Note('Q', Held({{17, "8000"}}).trade);
+    full.Note('Q', Held({{17, "9005"}}).trade);
+    EXPECT_EQ(full.AtEnd(HistoryGroup::Ticks, ticks), 0u);
+    EXPECT_FALSE(full.Armed());
 }

@@ -998,12 +998,13 @@ TEST_F(SeamFixture, TicksArePlacedByTheirIdsAlone)
     HistoryTick(76, 900);
     HistoryTick(77, 1000);
     History(id + ",!ENDMSG!,");
-    LiveTick(80, 1100);
-    LiveTick(78, 1200); // goes back, after the history
-    LiveTick(77, 1300); // the history's own
+    LiveTick(78, 1100); // the next: the watch missed nothing
+    LiveTick(80, 1200);
+    LiveTick(79, 1300); // goes back, after the history
+    LiveTick(77, 1400); // the history's own
     LiveTick(1, 100, "C", "01/06/2024");
     LiveTick(2, 200, "C", "01/06/2024");
-    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 80, 78, 1, 2}));
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 78, 80, 79, 1, 2}));
 
     id = Request(store, kHTX);
     History(id + ",2024-01-05 10:00:01.000250,25.45,100,900,25.4,25.5,,C,7,1,");
@@ -1059,7 +1060,8 @@ TEST_F(ThreadFixture, ATradeWithAnyFieldEmptyIsShownOnce)
     int64_t size = halvtest::kEvidenceBarSize;
     for (const int n : fields) {
         SCOPED_TRACE(n);
-        auto f = halvtest::GoodTradeFields(); // 01/05/2024 10:04:59, id 9001, the day's volume 5000
+        auto f = halvtest::GoodTradeFields(); // 01/05/2024 10:04:59, the day's volume 5000
+        f[17] = "1030"; // the history's next: the watch missed nothing
         f[size_t(n)] = "";
         Level1(halvtest::TradeLineOf(f));
         EXPECT_EQ(ticks.GetRowCount(), ++rows);
@@ -1318,4 +1320,137 @@ TEST_F(SeamFixture, PastTheBoundOnlyTheQuoteChangesOfTheLoadAskedAgainAreShown)
     TNS_TRADE_RECORD quote;
     store.GetRow(4, quote);
     EXPECT_EQ(quote.tradeConditions, "BID");
+}
+
+// The watch is asked before the history: queued in that order before the
+// links are up, the watch goes out first.
+TEST_F(ThreadFixture, AWatchAskedBeforeAHistoryGoesOutBeforeIt)
+{
+    CTNSDataStore store;
+    store.SetSymbol("IBM");
+    store.SetMaxDatapoints(10);
+    store.SetDataDirection("1");
+    thread.AddRequest(&store);
+    Request(store, kHTX);
+    std::vector<std::pair<Link, std::string>> sent;
+    thread.SetSender([&](Link link, std::string_view text) { sent.emplace_back(link, std::string(text)); });
+    thread.RemoveRequest(&store); // what waits goes out with it
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], std::make_pair(Link::Level1, std::string("wIBM\r\n")));
+    EXPECT_EQ(sent[1].first, Link::Level1);
+    EXPECT_EQ(sent[2].first, Link::History);
+}
+
+namespace {
+
+// The request line of the last history write, without its protocol line and id.
+std::string LastRequest(const CTNSRequestManagerThread& thread)
+{
+    std::string write = thread.PendingWrites(Link::History).back();
+    write = write.substr(write.find('\n') + 1);
+    return write.substr(0, write.rfind(','));
+}
+
+std::string LastId(const CTNSRequestManagerThread& thread)
+{
+    std::string line = thread.PendingWrites(Link::History).back();
+    line.pop_back();
+    return line.substr(line.rfind(',') + 1);
+}
+
+} // namespace
+
+// The watch began after its history was made: trades 78 and 79 are in
+// neither. The first live line past the history's last row shows it, at the
+// end line or after it; the history is asked again for them, and every trade
+// is shown once, in order, the lines that came meanwhile after them.
+TEST_F(SeamFixture, AGapBetweenTheHistoryAndTheWatchIsAskedAgainAndFilled)
+{
+    store.SetDataDirection("1");
+    store.SetMaxDatapoints(2);
+    store.SetQuoteUpdates(true);
+    Watch(kHTX);
+    HistoryTick(76, 900);
+    HistoryTick(77, 1000);
+    LiveTick(80, 1300);
+    History(id + ",!ENDMSG!,");
+    EXPECT_FALSE(store.IsComplete()) << "asked again for what the watch missed";
+    EXPECT_EQ(thread.HistoryGapsFilled(), 1u);
+    EXPECT_EQ(LastRequest(thread), "HTX,IBM,4,1") << "two more than asked";
+    id = LastId(thread);
+    LiveTick(81, 1400);
+    for (int tick = 76; tick <= 81; ++tick) // from a row shown: it reaches back
+        HistoryTick(tick, 100 * (tick - 67));
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 78, 79, 80, 81}));
+
+    // A new load whose first live line comes after its end line: a quote
+    // change of the last trade shows, one of a trade not told asks again.
+    thread.RemoveRequest(&store);
+    store.ResetData();
+    Watch(kHTX);
+    HistoryTick(80, 1300);
+    HistoryTick(81, 1400);
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    LiveTick(80, 1300); // the history holds it: not shown again
+    LiveTick(81, 1400, "b");
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{80, 81, 81}));
+    LiveTick(83, 1600, "a");
+    EXPECT_FALSE(store.IsComplete());
+    EXPECT_EQ(thread.HistoryGapsFilled(), 2u);
+    id = LastId(thread);
+    LiveTick(84, 1700);
+    for (int tick = 80; tick <= 83; ++tick)
+        HistoryTick(tick, 100 * (tick - 67));
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{80, 81, 81, 82, 83, 83, 84}));
+    TNS_TRADE_RECORD quote;
+    store.GetRow(5, quote);
+    EXPECT_EQ(quote.tradeConditions, "ASK");
+    // Judged once: a later gap of the same watch is no seam.
+    LiveTick(90, 2300);
+    EXPECT_TRUE(store.IsComplete());
+    EXPECT_EQ(thread.HistoryGapsFilled(), 2u);
+}
+
+// Bars by the day's volume: the first trade after the load brings more than
+// its own size past the last bar's volume. The bar asked again takes its
+// place, and the trade counts once in it.
+TEST_F(SeamFixture, ABarWhoseVolumeGrewBeforeTheWatchIsAskedAgain)
+{
+    Watch(kHIX);
+    History(id + ",2024-01-05 10:01:00,25.6,25.4,25.5,25.5,1000,300,");
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    LiveTick(0, 1300); // 100 of its own: 200 came before it, in neither
+    EXPECT_FALSE(store.IsComplete());
+    EXPECT_EQ(thread.HistoryGapsFilled(), 1u);
+    id = LastId(thread);
+    History(id + ",2024-01-05 10:01:00,25.7,25.4,25.5,25.5,1300,600,");
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    ASSERT_EQ(store.GetRowCount(), 1);
+    TNS_TRADE_RECORD bar;
+    store.GetRow(0, bar);
+    EXPECT_EQ(bar.size, 600);
+    EXPECT_EQ(bar.totalVolume, 1300);
+    EXPECT_EQ(bar.high, 25.7);
+}
+
+// A store whose symbol changed never takes a line of the symbol it left,
+// whatever watch is still on its way out.
+TEST_F(SeamFixture, ALineOfAnotherSymbolNeverEntersTheStore)
+{
+    Watch(kHTX);
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    store.SetSymbol("MSFT"); // its watch of IBM not yet taken off
+    LiveTick(78, 1100);
+    EXPECT_EQ(store.GetRowCount(), 0);
+    thread.RemoveRequest(&store);
+    EXPECT_EQ(thread.WatchCount("IBM"), 0) << "taken off wherever it was";
+    EXPECT_EQ(thread.PendingWrites(Link::Level1).back(), "rIBM\r\n");
 }
