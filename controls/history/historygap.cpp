@@ -20,12 +20,8 @@ HistoryGap::Seen HistoryGap::Of(char kind, const LiveTrade& t)
     Seen s;
     s.day = HistoryMark::DayKey(t.day);
     // An empty field reads as 0: no id, no volume.
-    if (!t.Refused(TUF::TickId))
+    if (t.HasTickId())
         s.tickId = t.tickId;
-    if (!t.Refused(TUF::TotalVolume))
-        s.volume = t.totalVolume;
-    if (!t.Refused(TUF::TradeSize) && t.size > 0)
-        s.size = t.size;
     // A summary repeats the last trade: it is no new one.
     s.print = kind == 'Q' && t.IsPrint();
     return s;
@@ -39,7 +35,7 @@ void HistoryGap::Note(char kind, const LiveTrade& t)
     if (!m_seen.empty()) {
         const Seen& last = m_seen.back();
         // A quote change after its trade says nothing more.
-        if (!s.print && s.day == last.day && s.tickId == last.tickId && s.volume == last.volume)
+        if (!s.print && s.day == last.day && s.tickId == last.tickId)
             return;
     }
     if (m_seen.size() >= m_limit) {
@@ -51,25 +47,22 @@ void HistoryGap::Note(char kind, const LiveTrade& t)
 
 int64_t HistoryGap::Missing(HistoryGroup group, const HistoryMark& mark, const Seen& s)
 {
-    const bool ticks = group == HistoryGroup::Ticks;
-    const int64_t count = ticks ? s.tickId : s.volume;
+    // Bars carry no tick ids, and a day's volume is no evidence: a feed's
+    // level-1 volume may count what its bars do not.
+    if (group != HistoryGroup::Ticks)
+        return kUntold;
     // A print that cannot be placed is shown as it is: what comes after it
     // can no longer be judged against the history.
-    if (s.day == 0 || count <= 0)
+    if (s.day == 0 || s.tickId <= 0)
         return s.print ? kUntold : kBefore;
     if (s.day < mark.Day())
         return kBefore;
     if (s.day > mark.Day())
-        return kUntold; // another day: its ids and volume start again
-    if (count <= mark.Count())
+        return kUntold; // another day: its ids start again
+    if (s.tickId <= mark.Count())
         return kBefore;
-    if (ticks) // a quote change or a summary carries the id of the last trade
-        return count - mark.Count() - (s.print ? 1 : 0);
-    // Bars: the day's volume before the line's own trade.
-    if (s.print && s.size < 0)
-        return 0; // its own size unread (or none): no evidence of more
-    const int64_t before = s.print ? count - s.size : count;
-    return before > mark.Count() ? 1 : 0;
+    // A quote change or a summary carries the id of the last trade.
+    return s.tickId - mark.Count() - (s.print ? 1 : 0);
 }
 
 uint64_t HistoryGap::Judged(int64_t missing)

@@ -3,11 +3,11 @@
 // Whether a watch made for a load began after its history was made. The feed
 // tells a watch only what trades after it, so a trade made between the
 // history's reply and the watch is in neither: a gap. The first live line
-// past the history's newest row says it: a tick id past the next one, or a
-// day's volume that grew before its own trade. Lines at or before that row
-// (a watch of the symbol that ran on, a lagging link) say nothing yet.
-// Without evidence (no tick id or volume that reads, another day) nothing is
-// judged: a gap is filled only where one is shown.
+// past the history's newest row says it: a tick id past the next one. Lines
+// at or before that row (a watch of the symbol that ran on, a lagging link)
+// say nothing yet. Without evidence (no tick id that reads, another day, or
+// bars, whose day's volume proves nothing) nothing is judged: a gap is filled
+// only where one is shown.
 
 #include "controls/history/historymark.h"
 #include "controls/history/historyprotocol.h"
@@ -38,11 +38,11 @@ public:
     uint64_t After(HistoryGroup group, const HistoryMark& mark, char kind, const LiveTrade& t);
 
 private:
-    // What a line says: its day (yyyymmdd, 0 unread), tick id and day's
-    // volume (0 unread), and whether it is a new print.
+    // What a line says: its day (0 unread), tick id (0 none), and whether
+    // it is a new print.
     struct Seen {
         int day = 0;
-        int64_t tickId = 0, volume = 0, size = -1; // size: -1 unread or none
+        int64_t tickId = 0;
         bool print = false;
     };
     static Seen Of(char kind, const LiveTrade& t);

@@ -157,30 +157,38 @@ TEST_F(ChartSeam, PastTheBoundTheHistoryIsAskedAgainAndEachTradeCountedOnce)
 }
 
 
-// The feed sees the watches only after it made their histories, and the
-// symbol trades between: those trades are in neither. The first live line
-// shows it; each record asks its history again, and its ticks and its last
-// bar have every trade once.
+// The feed sees the watch only after it made its history, and the symbol
+// trades between: those trades are in neither. The first live line shows
+// it; the record asks its history again, and its ticks are every trade once.
 TEST_F(ChartSeam, TradesBetweenTheHistoryAndALateWatchAreAskedAgain)
 {
+    // Another client watches the symbol: the feed's clock moves it.
+    auto observer = std::make_unique<CChartRequestManagerThread>();
+    observer->SetPorts(feed->level1, feed->lookup);
+    observer->start();
+    auto* watcher = new CChartHistRequest;
+    watcher->SetSymbol("IBM");
+    watcher->SetRequestType(kHTX);
+    watcher->SetMaxDatapoints(10);
+    watcher->SetDataDirection("1");
+    observer->AddRequest(watcher);
+    observer->SendHistoryRequest(watcher);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->IsComplete(); }, kLimitMs));
     level1->holdClientLines([](std::string_view line) { return line.substr(0, 5) == "wIBM\r"; });
     ticks = Watch(kHTX, 50);
-    CChartHistRequest* bars = Watch(kHIX, 5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks->IsComplete() && bars->IsComplete(); }, kLimitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return level1->heldClientLines().size() == 2 * 6; }, kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks->IsComplete(); }, kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !level1->heldClientLines().empty(); }, kLimitMs));
     const int loaded = ticks->GetRowCount();
-    ASSERT_TRUE(feed->step(20)); // trades nobody is told of
+    ASSERT_TRUE(feed->step(20)); // trades nobody tells the record of
     level1->holdClientLines({});
     ASSERT_TRUE(QTest::qWaitFor([&] {
         feed->step(1);
         return ticks->IsComplete() && ticks->GetRowCount() >= loaded + 30;
     }, kLimitMs));
-    EXPECT_GE(thread->HistoryGapsFilled(), 2u);
-    // The clock stands from here: the records take every trade there is.
+    EXPECT_EQ(thread->HistoryGapsFilled(), 1u);
+    // The clock stands from here: the record takes every trade there is.
     CChartHistRequest* truth = Watch(kHTX, 3000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return truth->IsComplete(); }, kLimitMs));
-    const auto last = [](const CChartHistRequest& r) { return r.GetRowCount() ? r.GetTotalVolumeAt(r.GetLastIndex()) : -1; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return last(*ticks) == last(*truth) && last(*bars) == last(*truth); }, kLimitMs));
     const auto ids = [](const CChartHistRequest& r) {
         std::vector<std::tuple<int64_t, double>> out;
         for (int i = 0; i < r.GetRowCount(); ++i) {
@@ -190,8 +198,10 @@ TEST_F(ChartSeam, TradesBetweenTheHistoryAndALateWatchAreAskedAgain)
         }
         return out;
     };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ids(*ticks).back() == ids(*truth).back(); }, kLimitMs));
     const auto shown = ids(*ticks), all = ids(*truth);
     ASSERT_GE(all.size(), shown.size());
     EXPECT_EQ(shown, decltype(all)(all.end() - ptrdiff_t(shown.size()), all.end()));
-    ExpectFeedBars(Bars(*bars));
+    observer->RemoveRequest(watcher);
+    observer->Release(watcher);
 }

@@ -925,8 +925,8 @@ TEST_F(ChartThread, CountsPast32BitsAreKeptWholeFromHistoryAndLive)
     TradeLine t;
     t.size = "5000000003";
     std::string line = t.Text();
-    // Tick id (field 17) and open interest (field 11) past 32 bits too.
-    line.replace(line.find(",9001,"), 6, ",5000000004,");
+    // Tick id (field 17, the history's next) and open interest (field 11) past 32 bits too.
+    line.replace(line.find(",9001,"), 6, ",5000000002,");
     line.replace(line.find(",77,"), 4, ",5000000005,");
     thread.OnLevel1Line(line.c_str());
     ASSERT_EQ(ticks.GetRowCount(), 2);
@@ -935,7 +935,7 @@ TEST_F(ChartThread, CountsPast32BitsAreKeptWholeFromHistoryAndLive)
     ticks.GetRow(0, row);
     EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000000}, int64_t{5000000001}));
     ticks.GetRow(1, row);
-    EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000003}, int64_t{5000000004}));
+    EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000003}, int64_t{5000000002}));
     days.GetRow(0, row);
     EXPECT_EQ(row.openInterest, 5000000002);
     days.GetRow(1, row);

@@ -401,9 +401,10 @@ struct GapCase {
 
 // A watch made for a load may begin after its history was made: the first
 // line past the history's newest row says whether trades came between them.
-// Lines the history holds say nothing yet; a print without an id or volume,
-// or another day, ends the judging without a gap. Judged alike at the end
-// line (the lines of the load) and line by line after it.
+// Lines the history holds say nothing yet; a print without an id, another
+// day, or bars (a day's volume proves nothing) end the judging without a
+// gap. Judged alike at the end line (the lines of the load) and line by line
+// after it.
 TEST(HistoryGap, TheFirstLinePastTheHistorysNewestRowShowsAGap)
 {
     HistoryMark ticks, bars, days;
@@ -423,12 +424,8 @@ TEST(HistoryGap, TheFirstLinePastTheHistorysNewestRowShowsAGap)
         {"a print of id 0 likewise", T, {{{17, "0"}}, {{17, "9005"}}}, 0, true},
         {"the next day", T, {{{17, "3"}, {14, "01/06/2024"}}}, 0, true},
         {"the day before, then a gap", T, {{{17, "99999"}, {14, "01/04/2024"}}, {{17, "9002"}}}, 1, true},
-        {"a bar's next trade", B, {{{2, "4900"}}, {{2, "5000"}}, {{2, "5100"}, {3, "100"}}}, 0, true},
-        {"a bar's volume grown before the trade", B, {{{2, "5300"}, {3, "100"}}}, 1, true},
-        {"a quote change with more volume", B, {{{2, "5200"}, {21, "b"}}}, 1, true},
-        {"a trade of no size past the volume", B, {{{2, "5300"}, {3, "0"}}}, 0, true},
-        {"an empty volume says nothing", B, {{{2, ""}, {21, "a"}}}, 0, false},
-        {"a day's volume grown before the trade", D, {{{2, "5600"}, {3, "100"}}}, 1, true},
+        {"bars: a day's volume grown is no evidence", B, {{{2, "5300"}, {3, "100"}}}, 0, true},
+        {"days likewise", D, {{{2, "5600"}, {21, "b"}}}, 0, true},
     };
     for (const GapCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1416,30 +1416,6 @@ TEST_F(SeamFixture, AGapBetweenTheHistoryAndTheWatchIsAskedAgainAndFilled)
     EXPECT_EQ(thread.HistoryGapsFilled(), 2u);
 }
 
-// Bars by the day's volume: the first trade after the load brings more than
-// its own size past the last bar's volume. The bar asked again takes its
-// place, and the trade counts once in it.
-TEST_F(SeamFixture, ABarWhoseVolumeGrewBeforeTheWatchIsAskedAgain)
-{
-    Watch(kHIX);
-    History(id + ",2024-01-05 10:01:00,25.6,25.4,25.5,25.5,1000,300,");
-    History(id + ",!ENDMSG!,");
-    ASSERT_TRUE(store.IsComplete());
-    LiveTick(0, 1300); // 100 of its own: 200 came before it, in neither
-    EXPECT_FALSE(store.IsComplete());
-    EXPECT_EQ(thread.HistoryGapsFilled(), 1u);
-    id = LastId(thread);
-    History(id + ",2024-01-05 10:01:00,25.7,25.4,25.5,25.5,1300,600,");
-    History(id + ",!ENDMSG!,");
-    ASSERT_TRUE(store.IsComplete());
-    ASSERT_EQ(store.GetRowCount(), 1);
-    TNS_TRADE_RECORD bar;
-    store.GetRow(0, bar);
-    EXPECT_EQ(bar.size, 600);
-    EXPECT_EQ(bar.totalVolume, 1300);
-    EXPECT_EQ(bar.high, 25.7);
-}
-
 // A store whose symbol changed never takes a line of the symbol it left,
 // whatever watch is still on its way out.
 TEST_F(SeamFixture, ALineOfAnotherSymbolNeverEntersTheStore)

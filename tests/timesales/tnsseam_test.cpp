@@ -295,6 +295,16 @@ struct TNSSeamLateWatch : TNSSeam {
 
 TEST_F(TNSSeamLateWatch, TradesBetweenTheHistoryAndALateWatchAreAskedAgain)
 {
+    // Another client watches the symbol: the feed's clock moves it.
+    CTNSDataStore watcher;
+    CTNSRequestManagerThread observer;
+    observer.SetNameSource(&names);
+    observer.SetPorts(feed->level1, feed->lookup);
+    observer.start();
+    Prepare(watcher, 10);
+    observer.AddRequest(&watcher);
+    observer.SendHistoryRequest(&watcher);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.IsComplete(); }, kLimitMs));
     level1->holdClientLines([](std::string_view line) { return line.substr(0, 5) == "wIBM\r"; });
     Watch(store, 100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.IsComplete(); }, kLimitMs));
@@ -311,4 +321,5 @@ TEST_F(TNSSeamLateWatch, TradesBetweenTheHistoryAndALateWatchAreAskedAgain)
     const std::vector<Tick> feedTicks = FeedFrom({Ticks(store).front()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return Ticks(store).size() >= feedTicks.size(); }, kLimitMs));
     EXPECT_EQ(Ticks(store), feedTicks);
+    observer.RemoveRequest(&watcher);
 }

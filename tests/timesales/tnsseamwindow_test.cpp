@@ -87,6 +87,9 @@ struct TNSSeamWindow : ::testing::Test {
         s.recentTypes[0] = 0; // the last ticks
         s.datapoints[0] = 300;
         s.quoteUpdates = quotes ? 1 : 0;
+        // A quote change with an extended trade is a trade row whatever this
+        // says (as the live Parts have it): the history then has them too.
+        s.extended[0] = true;
         Type(symbol);
         ASSERT_TRUE(Loaded());
     }
@@ -132,12 +135,13 @@ struct TNSSeamWindow : ::testing::Test {
         const std::vector<Trade> all = Trades(truth);
         const auto first = std::find(all.begin(), all.end(), shown.front());
         ASSERT_NE(first, all.end()) << "the first row " << Text(shown.front()) << " is no trade of " << symbol;
-        ASSERT_GE(all.end() - first, std::ptrdiff_t(shown.size()));
-        const std::vector<Trade> feedRun(first, first + std::ptrdiff_t(shown.size()));
-        const auto differ = std::mismatch(shown.begin(), shown.end(), feedRun.begin());
-        EXPECT_TRUE(differ.first == shown.end())
+        // The feed's history may not hold its newest trades yet.
+        const std::vector<Trade> feedRun(first, all.end());
+        const auto differ = std::mismatch(shown.begin(), shown.end(), feedRun.begin(), feedRun.end());
+        EXPECT_TRUE(differ.first == shown.end() || differ.second == feedRun.end())
             << "row " << (differ.first - shown.begin()) << " of " << shown.size() << " shows "
             << Text(*differ.first) << " where the feed has " << Text(*differ.second);
+        EXPECT_GE(feedRun.size() + 5, shown.size()) << "more trades shown than the feed has";
     }
     // Holds the window's next watch of symbol back at the relay until its
     // history is in.
