@@ -3,26 +3,27 @@
 #include "controls/history/livetradereader.h"
 #include "controls/history/tradeupdatefields.h"
 
-namespace halv {
+#include <algorithm>
 
-namespace TUF = TradeUpdateField;
+namespace halv {
 
 void HistoryGap::Arm(size_t limit)
 {
+    m_watching = false;
     m_armed = true;
     m_full = false;
     m_limit = limit;
-    std::vector<Seen>().swap(m_seen);
+    std::vector<Noted>().swap(m_seen);
 }
 
 HistoryGap::Seen HistoryGap::Of(char kind, const LiveTrade& t)
 {
     Seen s;
     s.day = HistoryMark::DayKey(t.day);
-    // An empty field reads as 0: no id, no volume.
     if (t.HasTickId())
         s.tickId = t.tickId;
     // A summary repeats the last trade: it is no new one.
+    s.summary = kind == 'P';
     s.print = kind == 'Q' && t.IsPrint();
     return s;
 }
@@ -31,26 +32,15 @@ void HistoryGap::Note(char kind, const LiveTrade& t)
 {
     if (!m_armed || m_full)
         return;
-    const Seen s = Of(kind, t);
-    if (!m_seen.empty()) {
-        const Seen& last = m_seen.back();
-        // A quote change after its trade says nothing more.
-        if (!s.print && s.day == last.day && s.tickId == last.tickId)
-            return;
-    }
     if (m_seen.size() >= m_limit) {
         m_full = true;
         return;
     }
-    m_seen.push_back(s);
+    m_seen.push_back({Of(kind, t), t.day});
 }
 
-int64_t HistoryGap::Missing(HistoryGroup group, const HistoryMark& mark, const Seen& s)
+int64_t HistoryGap::Missing(const HistoryMark& mark, const Seen& s)
 {
-    // Bars carry no tick ids, and a day's volume is no evidence: a feed's
-    // level-1 volume may count what its bars do not.
-    if (group != HistoryGroup::Ticks)
-        return kUntold;
     // A print that cannot be placed is shown as it is: what comes after it
     // can no longer be judged against the history.
     if (s.day == 0 || s.tickId <= 0)
@@ -61,42 +51,77 @@ int64_t HistoryGap::Missing(HistoryGroup group, const HistoryMark& mark, const S
         return kUntold; // another day: its ids start again
     if (s.tickId <= mark.Count())
         return kBefore;
-    // A quote change or a summary carries the id of the last trade.
+    // A quote change carries the id of the last trade.
     return s.tickId - mark.Count() - (s.print ? 1 : 0);
 }
 
-uint64_t HistoryGap::Judged(int64_t missing)
+uint64_t HistoryGap::Judge(const Seen& s, const OleDateTime& day)
 {
-    if (missing == kBefore)
-        return 0;
-    m_armed = false;
-    std::vector<Seen>().swap(m_seen);
-    return missing > 0 ? uint64_t(missing) : 0;
+    uint64_t missing = 0;
+    if (m_armed && !s.summary) {
+        const int64_t m = Missing(m_mark, s);
+        if (m != kBefore) {
+            m_armed = false;
+            missing = uint64_t(std::max<int64_t>(m, 0));
+        }
+    }
+    if (s.day == 0 || s.tickId <= 0)
+        return missing;
+    if (s.summary) {
+        // The watch began here: what follows is its own stream.
+        m_armed = false;
+        if (s.day == m_shown.Day() && s.tickId > m_shown.Count())
+            missing = std::max(missing, uint64_t(s.tickId - m_shown.Count()));
+    }
+    if (missing != 0)
+        m_armed = false; // the history asked again reaches the rows shown
+    // What a gap found here must reach is the newest row shown before it.
+    if (missing == 0)
+        m_shown.Note(HistoryGroup::Ticks, {day, 0}, s.tickId);
+    return missing;
 }
 
-uint64_t HistoryGap::AtEnd(HistoryGroup group, const HistoryMark& mark)
+uint64_t HistoryGap::AtEnd(HistoryGroup group, const HistoryMark& mark, bool first)
 {
-    if (!m_armed)
+    if (!first || !m_armed) {
+        // A reply asked again, or another load of a watch that ran on: the
+        // rows up to its newest are shown.
+        if (m_watching && (mark.Day() > m_shown.Day()
+                           || (mark.Day() == m_shown.Day() && mark.Count() > m_shown.Count())))
+            m_shown = mark;
         return 0;
-    if (!mark.IsSet() || mark.Count() <= 0)
-        return Judged(kUntold); // an empty history, or one without ids or volumes
-    for (const Seen& s : m_seen)
-        if (const int64_t missing = Missing(group, mark, s); missing != kBefore)
-            return Judged(missing);
-    // Lines past the bound were not looked at.
-    if (m_full)
-        return Judged(kUntold);
-    std::vector<Seen>().swap(m_seen);
-    return 0;
+    }
+    // Bars carry no tick ids, and a day's volume is no evidence: a feed's
+    // level-1 volume may count what its bars do not.
+    if (group != HistoryGroup::Ticks || !mark.IsSet() || mark.Count() <= 0 || m_full) {
+        m_armed = false;
+        std::vector<Noted>().swap(m_seen);
+        return 0;
+    }
+    m_watching = true;
+    m_mark = m_shown = mark;
+    uint64_t missing = 0;
+    for (const Noted& n : m_seen)
+        missing = std::max(missing, Judge(n.seen, n.day));
+    std::vector<Noted>().swap(m_seen);
+    if (missing != 0)
+        m_shown = mark; // the reply asked again must reach the history's rows
+    return missing;
 }
 
-uint64_t HistoryGap::After(HistoryGroup group, const HistoryMark& mark, char kind, const LiveTrade& t)
+uint64_t HistoryGap::After(HistoryGroup group, char kind, const LiveTrade& t)
 {
-    if (!m_armed)
+    if (!m_watching || group != HistoryGroup::Ticks)
         return 0;
-    if (!mark.IsSet() || mark.Count() <= 0)
-        return Judged(kUntold);
-    return Judged(Missing(group, mark, Of(kind, t)));
+    const Seen s = Of(kind, t);
+    if (s.day > m_shown.Day() && s.tickId > 0) {
+        // A new day: its ids start again, from here.
+        m_armed = false;
+        m_shown = HistoryMark();
+        m_shown.Note(HistoryGroup::Ticks, {t.day, 0}, s.tickId);
+        return 0;
+    }
+    return Judge(s, t.day);
 }
 
 } // namespace halv

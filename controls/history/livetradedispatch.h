@@ -130,11 +130,11 @@ void LiveTradeDispatch::Dispatch(T& target, char kind, const std::vector<std::st
             target.Skip(); // too short to hold its message contents
         return;
     }
-    // The first line past the history's newest row shows whether trades
-    // came between it and the watch: the history is asked for them, and this
-    // line waits with the rest for its reply.
-    if (HistoryGap* gap = target.Gap(); gap && gap->Armed() && target.Mark() && (kind == 'Q' || kind == 'P')) {
-        const uint64_t missing = gap->After(target.Group(), *target.Mark(), kind, *trade);
+    // The first line past the history's newest row, or the summary of a
+    // watch, shows whether trades came between it and the watch: the history
+    // is asked for them, and this line waits with the rest for its reply.
+    if (HistoryGap* gap = target.Gap(); gap && (kind == 'Q' || kind == 'P')) {
+        const uint64_t missing = gap->After(target.Group(), kind, *trade);
         if (missing != 0 && target.Refill(missing)) {
             if (HistorySeam* seam = target.Seam())
                 Hold(target, *seam, kind, *trade);

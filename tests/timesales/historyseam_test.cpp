@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -419,6 +420,9 @@ TEST(HistoryGap, TheFirstLinePastTheHistorysNewestRowShowsAGap)
         {"a trade three past the next", T, {{{17, "8990"}}, {{17, "9004"}}}, 3, true},
         {"a quote change after two trades not told", T, {{{17, "9002"}, {21, "ba"}}}, 2, true},
         {"a summary of a later trade", T, {{{0, "P"}, {17, "9003"}}}, 3, true},
+        {"the next trade, then a watch's summary of it", T, {{{17, "9001"}}, {{0, "P"}, {17, "9001"}}}, 0, true},
+        {"the next trade, then a watch's summary of a later one", T, {{{17, "9001"}}, {{0, "P"}, {17, "9004"}}}, 3,
+         true},
         {"a quote change without an id", T, {{{17, ""}, {21, "b"}}}, 0, false},
         {"a print without an id ends the judging", T, {{{17, ""}}, {{17, "9005"}}}, 0, true},
         {"a print of id 0 likewise", T, {{{17, "0"}}, {{17, "9005"}}}, 0, true},
@@ -440,14 +444,14 @@ TEST(HistoryGap, TheFirstLinePastTheHistorysNewestRowShowsAGap)
         atEnd.Arm(100);
         for (const auto& line : lines)
             atEnd.Note(kind(*line), line->trade);
-        EXPECT_EQ(atEnd.AtEnd(c.group, mark), c.missing);
+        EXPECT_EQ(atEnd.AtEnd(c.group, mark, true), c.missing);
         EXPECT_EQ(atEnd.Armed(), !c.judged);
         HistoryGap after;
         after.Arm(100);
+        EXPECT_EQ(after.AtEnd(c.group, mark, true), 0u);
         uint64_t missing = 0;
         for (const auto& line : lines)
-            if (after.Armed())
-                missing += after.After(c.group, mark, kind(*line), line->trade);
+            missing = std::max(missing, after.After(c.group, kind(*line), line->trade));
         EXPECT_EQ(missing, c.missing);
         EXPECT_EQ(after.Armed(), !c.judged);
     }
@@ -455,11 +459,22 @@ TEST(HistoryGap, TheFirstLinePastTheHistorysNewestRowShowsAGap)
     // noted nothing is judged.
     HistoryGap empty, full;
     empty.Arm(100);
-    EXPECT_EQ(empty.After(HistoryGroup::Ticks, HistoryMark(), 'Q', Held({{17, "9005"}}).trade), 0u);
+    EXPECT_EQ(empty.AtEnd(HistoryGroup::Ticks, HistoryMark(), true), 0u);
+    EXPECT_EQ(empty.After(HistoryGroup::Ticks, 'Q', Held({{17, "9005"}}).trade), 0u);
     EXPECT_FALSE(empty.Armed());
     full.Arm(1);
     full.Note('Q', Held({{17, "8000"}}).trade);
     full.Note('Q', Held({{17, "9005"}}).trade);
-    EXPECT_EQ(full.AtEnd(HistoryGroup::Ticks, ticks), 0u);
+    EXPECT_EQ(full.AtEnd(HistoryGroup::Ticks, ticks, true), 0u);
     EXPECT_FALSE(full.Armed());
+    // A summary is judged whenever it comes, against the newest row shown:
+    // a trade shown since the history is no gap, one past it is.
+    HistoryGap later;
+    later.Arm(100);
+    later.AtEnd(HistoryGroup::Ticks, ticks, true);
+    EXPECT_EQ(later.After(HistoryGroup::Ticks, 'Q', Held({{17, "9001"}}).trade), 0u);
+    EXPECT_EQ(later.After(HistoryGroup::Ticks, 'Q', Held({{17, "9002"}}).trade), 0u);
+    EXPECT_EQ(later.After(HistoryGroup::Ticks, 'P', Held({{0, "P"}, {17, "9002"}}).trade), 0u);
+    EXPECT_EQ(later.After(HistoryGroup::Ticks, 'P', Held({{0, "P"}, {17, "9005"}}).trade), 3u);
+    EXPECT_EQ(later.Shown().Count(), 9002) << "what a history asked again must reach";
 }

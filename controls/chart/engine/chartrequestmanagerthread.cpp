@@ -494,7 +494,7 @@ bool CChartRequestManagerThread::Refill(CChartHistRequest& r, Watch& watch, uint
 {
     const uint64_t number = r.m_requestNumber;
     const auto ask = [&](const HistoryRequestParams& params) { return AskAgain(r, number, params); };
-    if (!m_reask.AfterGap({&watch.seam}, r.GetRequestParams(), watch.seam.Mark(), missing, m_marks, ask))
+    if (!m_reask.AfterGap({&watch.seam}, r.GetRequestParams(), watch.seam.Gap().Shown(), missing, m_marks, ask))
         return false;
     r.SetComplete(false);
     return true;
@@ -521,11 +521,14 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
     uint64_t missing = 0;
     if (!ended.reach)
         for (Watch* watch : watches)
-            missing = std::max(missing, watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark));
+            missing = std::max(missing, watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, true));
     if (missing != 0 && m_reask.AfterGap(seams, params, ended.mark, missing, m_marks, ask))
         return;
     if (m_reask.AfterLoss(seams, params, ended, m_marks, ask))
         return;
+    if (ended.reach) // taken: its rows are shown
+        for (Watch* watch : watches)
+            watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, false);
     {
         std::lock_guard guard(r.m_lock);
         if (r.m_requestNumber != number)

@@ -500,7 +500,7 @@ bool CTNSRequestManagerThread::Refill(CTNSDataStore* store, HistorySeam& seam, u
     if (!CTNSStoreRegistry::Instance().Registered(store))
         return false;
     const auto ask = [this, store](const HistoryRequestParams& params) { return Ask(store, params); };
-    if (!m_reask.AfterGap({&seam}, store->GetRequestParams(), seam.Mark(), missing, m_marks, ask))
+    if (!m_reask.AfterGap({&seam}, store->GetRequestParams(), seam.Gap().Shown(), missing, m_marks, ask))
         return false;
     store->SetComplete(false);
     return true;
@@ -525,11 +525,14 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
     uint64_t missing = 0;
     if (!ended.reach)
         for (Watch* watch : watches)
-            missing = std::max(missing, watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark));
+            missing = std::max(missing, watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, true));
     if (missing != 0 && m_reask.AfterGap(seams, params, ended.mark, missing, m_marks, ask))
         return;
     if (m_reask.AfterLoss(seams, params, ended, m_marks, ask))
         return;
+    if (ended.reach) // taken: its rows are shown
+        for (Watch* watch : watches)
+            watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, false);
     if (ended.reach && ended.reach->gap)
         store->SetHistoryGap(true);
     store->SetComplete(true);
