@@ -88,7 +88,7 @@ struct TNSSeamWindow : ::testing::Test {
         s.datapoints[0] = 300;
         s.quoteUpdates = quotes ? 1 : 0;
         // A quote change with an extended trade is a trade row whatever this
-        // says (as the live Parts have it): the history then has them too.
+        // says: the history then has them too.
         s.extended[0] = true;
         Type(symbol);
         ASSERT_TRUE(Loaded());
