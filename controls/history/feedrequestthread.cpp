@@ -161,6 +161,14 @@ void CFeedRequestThread::OnLinkQuiet(Link link, int seconds)
 void CFeedRequestThread::ReportDown(Link link, int error)
 {
     m_linksDown.store(true);
+    if (link == Link::Level1) {
+        {
+            std::lock_guard guard(m_writeLock);
+            m_level1Lost = true;
+        }
+        // The history writes that waited for it go on.
+        FlushWrites();
+    }
     LinkDown(link, error);
 }
 
@@ -168,7 +176,7 @@ void CFeedRequestThread::QueueWrite(Link link, std::string text)
 {
     {
         std::lock_guard guard(m_writeLock);
-        (link == Link::History ? m_historyWrites : m_level1Writes).push_back(std::move(text));
+        (link == Link::History ? m_historyWrites : m_level1Writes).push_back({m_writesQueued++, std::move(text)});
     }
     if (QThread::currentThread() == this || !isRunning())
         FlushWrites();
@@ -208,8 +216,10 @@ void CFeedRequestThread::UnwatchUnwanted(char kind, std::string_view symbol)
 void CFeedRequestThread::FlushWrites()
 {
     // One write at a time leaves the queue under the lock and goes out
-    // without it: a sender may queue more meanwhile.
-    for (Link link : {Link::History, Link::Level1}) {
+    // without it: a sender may queue more meanwhile. Level 1 first: a
+    // history write waits for the level-1 writes queued before it (a watch
+    // asked before its history), unless that link is lost.
+    for (Link link : {Link::Level1, Link::History}) {
         CNYFStreamSocket* socket = SocketOf(link);
         for (;;) {
             std::string text;
@@ -219,7 +229,10 @@ void CFeedRequestThread::FlushWrites()
                 const bool ready = link == Link::History ? m_historyReady : m_level1Ready;
                 if (!ready || writes.empty() || (!m_sender && !(socket && socket->IsConnected())))
                     break;
-                text = std::move(writes.front());
+                if (link == Link::History && !m_level1Lost && !m_level1Writes.empty()
+                    && m_level1Writes.front().order < writes.front().order)
+                    break;
+                text = std::move(writes.front().text);
                 writes.pop_front();
             }
             if (m_sender) // set before start, never changed while running
@@ -233,8 +246,10 @@ void CFeedRequestThread::FlushWrites()
 std::vector<std::string> CFeedRequestThread::PendingWrites(Link link) const
 {
     std::lock_guard guard(m_writeLock);
-    const auto& writes = link == Link::History ? m_historyWrites : m_level1Writes;
-    return {writes.begin(), writes.end()};
+    std::vector<std::string> out;
+    for (const QueuedWrite& write : link == Link::History ? m_historyWrites : m_level1Writes)
+        out.push_back(write.text);
+    return out;
 }
 
 } // namespace halv

@@ -5,7 +5,9 @@
 // the level-1 link. Both are made on the thread when it starts and closed
 // when it ends. Writes may be queued from any thread; they wait per link
 // until that link is up and go out on the thread in the order queued. The
-// level-1 hello goes out first, on connect. A link that fails or closes is
+// level-1 hello goes out first, on connect. A history write also waits for
+// the level-1 writes queued before it: a watch asked before a history goes
+// out before it, so the feed sees the watch first. A link that fails or closes is
 // not made again: the subclass hears of it (LinkDown) and shows it, and a
 // window opened after that needs a thread of its own (CRequestThreadRoster).
 
@@ -15,6 +17,7 @@
 #include <QLoggingCategory>
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -131,10 +134,18 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_linksDown{false};
 
+    // A write and its place in the order of all writes queued.
+    struct QueuedWrite {
+        uint64_t order;
+        std::string text;
+    };
     mutable std::mutex m_writeLock;
-    std::deque<std::string> m_historyWrites, m_level1Writes;
+    std::deque<QueuedWrite> m_historyWrites, m_level1Writes;
+    uint64_t m_writesQueued = 0;
     // The link is up (level 1: its hello went out), under m_writeLock.
     bool m_historyReady = false, m_level1Ready = false;
+    // The level-1 link failed or closed: history writes wait for none of its writes.
+    bool m_level1Lost = false;
 };
 
 } // namespace halv

@@ -9,29 +9,35 @@ namespace halv {
 
 namespace {
 
-// Whether a reply whose oldest row this is holds every trade the reply before
-// lacks. A bar reaches back when it begins at or before the newest trade shown
-// (the day's volume before its own), a day when it is the day shown or before.
-bool Reaches(const HistoryMarks::Reach& reach, HistoryGroup group, const std::vector<std::string_view>& f,
-             const sTIME_W_MICROSECONDS& stamp, int64_t count)
+// Whether a reply asked again, at its first row past the rows shown, holds
+// every trade the reply before lacks: it had the newest row shown (or, bars,
+// this is that bar grown since), or (ticks) this row is at or before the
+// first print held while the reply before loaded, or (bars) it begins at or
+// before the newest trade shown (the day's volume before its own). Rows of
+// earlier days are no sign: a reply may have a hole after them.
+bool Joins(const HistoryMarks::Reach& reach, HistoryGroup group, const std::vector<std::string_view>& f,
+           const sTIME_W_MICROSECONDS& stamp, int64_t count)
 {
-    int64_t begins = count;
-    if (group == HistoryGroup::Intervals) {
-        int64_t period = 0;
-        if (ReadsAsFeedCount(FieldAt(f, 7), kMaxFeedCount, &period))
-            begins = std::max<int64_t>(0, count - period);
-    } else if (group == HistoryGroup::Days) {
-        begins = 0;
-    }
-    if (reach.floor.Covers(group, stamp, begins))
-        return true;
-    // Every trade the reply before lacks came after the first print held.
-    if (group == HistoryGroup::Ticks && reach.firstDay != 0) {
+    if (reach.joined || !reach.floor.IsSet())
+        return true; // an empty reply before: nothing to reach
+    switch (group) {
+    case HistoryGroup::Ticks: {
+        if (reach.firstDay == 0)
+            return false;
         const int day = HistoryMark::DayOf(group, stamp);
         return day < reach.firstDay || (day == reach.firstDay && count <= reach.firstTick);
     }
-    // An empty reply before: nothing to reach.
-    return !reach.floor.IsSet();
+    case HistoryGroup::Intervals: {
+        if (reach.floor.IsNewest(group, stamp, count))
+            return true;
+        int64_t period = 0;
+        return count > 0 && ReadsAsFeedCount(FieldAt(f, 7), kMaxFeedCount, &period) &&
+               reach.floor.BeginsWithin(count - period);
+    }
+    case HistoryGroup::Days: return reach.floor.IsNewest(group, stamp, count);
+    case HistoryGroup::None: break;
+    }
+    return false;
 }
 
 } // namespace
@@ -40,23 +46,32 @@ bool HistoryMarks::Row(uint64_t number, HistoryGroup group, const std::vector<st
                        const sTIME_W_MICROSECONDS& stamp)
 {
     auto again = m_reach.find(number);
-    // Ticks by their id, bars by the day's volume: both only grow in a day.
+    // Ticks by their id, bars by their stamp (and the day's volume).
     int64_t count = 0;
-    // Placed by nothing: kept, as a reply's row always was, unless its reply fell short.
-    if (!ReadsAsFeedCount(FieldAt(f, group == HistoryGroup::Ticks ? 7 : 6), kMaxFeedCount, &count))
+    const bool counted = ReadsAsFeedCount(FieldAt(f, group == HistoryGroup::Ticks ? 7 : 6), kMaxFeedCount, &count);
+    // A tick without an id is placed by nothing: kept, as a reply's row
+    // always was, unless its reply fell short.
+    if (group == HistoryGroup::Ticks && (!counted || count == 0))
         return again == m_reach.end() || !again->second.fellShort;
+    if (!counted)
+        count = 0;
     // Every row of the reply is in its history, also one shown already.
     m_marks[number].Note(group, stamp, count);
     if (again == m_reach.end())
         return true;
     Reach& reach = again->second;
+    const bool shown = reach.floor.Covers(group, stamp, count);
     if (!reach.judged) {
-        // The oldest row comes first: it says whether the reply reaches back.
-        reach.judged = true;
-        if (!Reaches(reach, group, f, stamp, count))
-            (reach.last ? reach.gap : reach.fellShort) = true;
+        // Oldest first: the rows shown, then the first that joins them.
+        if (shown) {
+            reach.joined = reach.joined || reach.floor.IsNewest(group, stamp, count);
+        } else {
+            reach.judged = true;
+            if (!Joins(reach, group, f, stamp, count))
+                (reach.last ? reach.gap : reach.fellShort) = true;
+        }
     }
-    return !reach.fellShort && !reach.floor.Covers(group, stamp, count);
+    return !reach.fellShort && !shown;
 }
 
 HistoryMarks::Ended HistoryMarks::End(uint64_t number)

@@ -4,7 +4,8 @@
 // request asked again, what its reply must reach back to: the mark of the
 // reply before, under which the new reply's rows are shown already, or (ticks)
 // the first print held while that one loaded. A reply asked again whose first
-// row comes after both fell short: none of its rows is taken.
+// row past the rows shown comes after both fell short: none of its rows is
+// taken.
 
 #include "controls/history/historymark.h"
 
@@ -27,7 +28,8 @@ public:
         int64_t firstTick = 0; // and its tick id
         uint64_t extra = 0;    // rows asked for past the request's own count
         int tries = 0;         // times this load was asked again
-        bool judged = false;   // its first placed row was looked at, or none needs to be
+        bool judged = false;   // its first row past the rows shown was looked at, or none needs to be
+        bool joined = false;   // it had the newest row shown
         bool last = false;     // the last try: taken whether it reaches back or not
         bool fellShort = false; // its first row came after what it had to reach
         bool gap = false;      // the last try fell short and was taken all the same

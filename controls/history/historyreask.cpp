@@ -50,7 +50,7 @@ bool HistoryReask::AfterLoss(const std::vector<HistorySeam*>& seams, const Histo
     // Only the oldest-first reply of a count of rows can begin too late.
     reach.judged = !HistorySeam::CountsRows(params) || params.direction != "1";
     reach.last = reach.tries >= history::kReaskLimit;
-    reach.fellShort = reach.gap = false;
+    reach.fellShort = reach.gap = reach.joined = false;
     const HistoryRequestParams again = HistorySeam::AskAgain(params, reach.extra);
     const uint64_t number = ask(again);
     if (number == 0)
@@ -66,6 +66,30 @@ bool HistoryReask::AfterLoss(const std::vector<HistorySeam*>& seams, const Histo
     for (HistorySeam* seam : seams)
         seam->Reset();
     ++m_count;
+    marks.AskedAgain(number, reach);
+    return true;
+}
+
+bool HistoryReask::AfterGap(const std::vector<HistorySeam*>& seams, const HistoryRequestParams& params,
+                            const HistoryMark& mark, uint64_t missing, HistoryMarks& marks, const Ask& ask)
+{
+    HistoryMarks::Reach reach;
+    // The reply must reach the rows shown; the lines held are no floor.
+    reach.floor = mark;
+    reach.extra = std::min<uint64_t>(missing, uint64_t(history::kMaxDatapoints));
+    reach.judged = !HistorySeam::CountsRows(params) || params.direction != "1";
+    const HistoryRequestParams again = HistorySeam::AskAgain(params, reach.extra);
+    const uint64_t number = ask(again);
+    if (number == 0)
+        return false;
+    qCInfo(m_log, "the watch of %s began after its history was made (%llu or more trades in neither): the history "
+                  "is asked again",
+           params.symbol.c_str(), static_cast<unsigned long long>(missing));
+    if (std::any_of(seams.begin(), seams.end(), [](const HistorySeam* seam) { return seam->Overflowed(); }))
+        for (HistorySeam* seam : seams)
+            seam->Reset();
+    ++m_count;
+    ++m_gaps;
     marks.AskedAgain(number, reach);
     return true;
 }

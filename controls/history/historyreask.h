@@ -40,12 +40,21 @@ public:
     // nothing changed.
     bool AfterLoss(const std::vector<HistorySeam*>& seams, const HistoryRequestParams& params,
                    const HistoryMarks::Ended& ended, HistoryMarks& marks, const Ask& ask);
+    // A gap at the seam (HistoryGap: missing trades between the history's
+    // newest row, mark, and the watch): the record stays or goes back to
+    // loading and asks again; the new reply's rows join after mark, and the
+    // lines held meanwhile after those it holds (a seam past its bound lets
+    // its lines go: the reply holds them). False when it did not ask (ask gave 0).
+    bool AfterGap(const std::vector<HistorySeam*>& seams, const HistoryRequestParams& params,
+                  const HistoryMark& mark, uint64_t missing, HistoryMarks& marks, const Ask& ask);
     // Histories asked again; from any thread.
     uint64_t Count() const { return m_count.load(); }
+    // Of them, those asked again for a gap at the seam.
+    uint64_t Gaps() const { return m_gaps.load(); }
 
 private:
     const LogCategory m_log;
-    std::atomic<uint64_t> m_count{0};
+    std::atomic<uint64_t> m_count{0}, m_gaps{0};
 };
 
 } // namespace halv

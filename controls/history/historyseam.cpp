@@ -82,12 +82,23 @@ std::vector<std::string> HistorySeam::Take()
     std::vector<std::string> lines;
     lines.swap(m_lines);
     Reset();
+    m_seen.insert(lines.begin(), lines.end());
     return lines;
+}
+
+bool HistorySeam::Repeats(HistoryGroup group, const LiveTrade& trade, std::string_view line) const
+{
+    if (m_mark.Repeats(group, trade))
+        return true;
+    // A quote change the feed sends only its changed fields of can come
+    // again to the letter; a print held already cannot be a new one.
+    return !m_seen.empty() && trade.IsPrint() && m_seen.contains(line);
 }
 
 void HistorySeam::Reset()
 {
     std::vector<std::string>().swap(m_lines);
+    decltype(m_seen)().swap(m_seen);
     m_lost = 0;
     m_prints = m_bars = m_days = 0;
     m_lastDay = m_lastBarDay = 0;

@@ -11,6 +11,7 @@
 // came meanwhile say how far back that reply must reach.
 
 #include "controls/history/historyconstants.h"
+#include "controls/history/historygap.h"
 #include "controls/history/historymark.h"
 #include "controls/history/historyprotocol.h"
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace halv {
@@ -57,13 +59,20 @@ public:
     // Whether the request asks for a count of the last rows (so that asked
     // again, it asks for more).
     static bool CountsRows(const HistoryRequestParams& params);
-    // The held lines, oldest first; the seam is empty and unmarked after.
+    // The held lines, oldest first; the seam is empty and unmarked after. It
+    // still knows them: a print sent again after the end line is no new one.
     std::vector<std::string> Take();
     void Reset();
     // The newest row of the history last loaded, kept past its end line:
     // a live line that comes later and that it holds is not applied again.
     void SetMark(const HistoryMark& mark) { m_mark = mark; }
     const HistoryMark& Mark() const { return m_mark; }
+    HistoryMark& Mark() { return m_mark; }
+    // Whether a live line that came after the end line is a repeat: the
+    // mark says so by its tick id, or it is a print this seam held.
+    bool Repeats(HistoryGroup group, const LiveTrade& trade, std::string_view line) const;
+    // Whether the watch began after its history was made; kept past Reset.
+    HistoryGap& Gap() { return m_gap; }
 
 private:
     std::vector<std::string> m_lines;
@@ -76,6 +85,13 @@ private:
     int m_firstDay = 0;     // the first print's with a tick id; 0 for none
     int64_t m_firstTick = 0;
     HistoryMark m_mark;
+    // The lines held during the last load, past its end line.
+    struct SeenHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_set<std::string, SeenHash, std::equal_to<>> m_seen;
+    HistoryGap m_gap;
 };
 
 } // namespace halv

@@ -34,8 +34,9 @@ private:
 
 // A trade folded into an interval bar: it widens the range and closes the
 // bar, its size adds up (to 2^63-1 at most); the day's volume comes with it.
-// A refused size or volume leaves the bar's own, and a count the bar lacks
-// (noCount) takes the trade's. t: a priced trade.
+// A refused or empty size or volume leaves the bar's own (a feed may send
+// only the fields that changed), and a count the bar lacks (noCount) takes
+// the trade's. t: a priced trade.
 template <typename Bar>
 void FoldIntervalTrade(Bar& bar, const LiveTrade& t, int64_t noCount)
 {
@@ -47,18 +48,18 @@ void FoldIntervalTrade(Bar& bar, const LiveTrade& t, int64_t noCount)
         else if (__builtin_add_overflow(bar.size, t.size, &bar.size))
             bar.size = INT64_MAX;
     }
-    if (!t.Refused(TradeUpdateField::TotalVolume))
+    if (t.Reads(TradeUpdateField::TotalVolume))
         bar.totalVolume = t.totalVolume;
 }
 
-// A new interval bar of one trade. A refused size or volume is no number:
+// A new interval bar of one trade. A refused or empty volume is no number:
 // the bar has none (noCount), never the last bar's nor a made-up 0.
 template <typename Bar>
 void OpenIntervalBar(Bar& bar, const LiveTrade& t, int64_t noCount)
 {
     bar.open = bar.high = bar.low = bar.close = t.price;
     bar.size = t.Refused(TradeUpdateField::TradeSize) ? noCount : t.size;
-    bar.totalVolume = t.Refused(TradeUpdateField::TotalVolume) ? noCount : t.totalVolume;
+    bar.totalVolume = t.Reads(TradeUpdateField::TotalVolume) ? t.totalVolume : noCount;
 }
 
 } // namespace halv

@@ -17,6 +17,13 @@
 //                               loads: where its lines wait; else none
 //   const HistoryMark* Mark() const;  once the history has loaded: its
 //                               newest row (HistorySeam::Mark); none on a replay
+//   const HistorySeam* Loaded() const;  the same target's seam, which also
+//                               knows the lines it held; none on a replay
+//   HistoryGap* Gap();          the watch's: whether it began after its
+//                               history was made; none on a replay
+//   bool Refill(uint64_t missing);  a gap after the end line: the target goes
+//                               back to loading and asks its history again
+//                               (HistoryReask::AfterGap); false when it cannot
 //   std::string_view Line() const;  the line being dispatched
 //   bool ShowsTick(const LiveTrade&) const;  whether a trade (or a quote
 //                               change) makes a tick row
@@ -51,14 +58,20 @@ public:
     template <typename T>
     void Dispatch(T& target, char kind, const std::vector<std::string_view>& f, const LiveTrade* trade);
     // A line held while the target's history loaded, at the history's end:
-    // dispatched unless the history holds its trade (mark: the history's newest row).
+    // dispatched unless the history holds its trade (mark: the history's
+    // newest row, which learns the tick ids of the lines it holds).
     template <typename T>
     void DispatchHeld(T& target, char kind, const std::vector<std::string_view>& f, const LiveTrade* trade,
-                      const HistoryMark& mark)
+                      HistoryMark& mark)
     {
-        if (trade && mark.Holds(target.Group(), *trade))
+        if (trade && mark.Holds(target.Group(), *trade)) {
+            mark.NoteHeld(*trade);
             return;
+        }
+        // Judged here: the seam knows it as held, which is no repeat.
+        m_held = true;
         Dispatch(target, kind, f, trade);
+        m_held = false;
     }
     // Whether a line's trade (or quote change) does something to the target
     // once its history has loaded: only such lines wait while it loads.
@@ -89,6 +102,7 @@ private:
     void Daily(T& target, char kind, const LiveTrade& t);
 
     LiveBarPlacer m_bars;
+    bool m_held = false; // dispatching a held line
 };
 
 template <typename T>
@@ -116,9 +130,21 @@ void LiveTradeDispatch::Dispatch(T& target, char kind, const std::vector<std::st
             target.Skip(); // too short to hold its message contents
         return;
     }
+    // The first line past the history's newest row, or the summary of a
+    // watch, shows whether trades came between it and the watch: the history
+    // is asked for them, and this line waits with the rest for its reply.
+    if (HistoryGap* gap = target.Gap(); gap && (kind == 'Q' || kind == 'P')) {
+        const uint64_t missing = gap->After(target.Group(), kind, *trade);
+        if (missing != 0 && target.Refill(missing)) {
+            if (HistorySeam* seam = target.Seam())
+                Hold(target, *seam, kind, *trade);
+            return;
+        }
+    }
     // The level-1 link can lag the history link: a trade that comes after
     // the end line may be one the history holds already.
-    if (const HistoryMark* mark = target.Mark(); mark && mark->Repeats(target.Group(), *trade))
+    if (const HistorySeam* loaded = target.Loaded();
+        !m_held && loaded && loaded->Repeats(target.Group(), *trade, target.Line()))
         return;
     switch (target.Group()) {
     case HistoryGroup::Ticks:
@@ -157,6 +183,7 @@ void LiveTradeDispatch::Hold(T& target, HistorySeam& seam, char kind, const Live
     // over; a quote change the window does not show fills nothing.
     if (kind == 'Q')
         seam.Count(t, target.Interval());
+    seam.Gap().Note(kind, t);
     if (Uses(target, kind, t))
         seam.Hold(target.Line());
 }
@@ -218,10 +245,10 @@ void LiveTradeDispatch::Daily(T& target, char kind, const LiveTrade& t)
     // A refused value leaves the day's own.
     FoldDailyTrade(bar, t);
     if (later) {
-        // A refused count is none in the new day, not the last day's.
-        if (t.Refused(TradeUpdateField::TotalVolume))
+        // A refused or empty count is none in the new day, not the last day's.
+        if (!t.Reads(TradeUpdateField::TotalVolume))
             bar.totalVolume = T::kNoCount;
-        if (t.Refused(TradeUpdateField::OpenInterest))
+        if (!t.Reads(TradeUpdateField::OpenInterest))
             bar.openInterest = T::kNoCount;
         bar.timeStamp.dateTime = t.day;
         bar.timeStamp.microseconds = 0;

@@ -68,16 +68,16 @@ bool LiveTradeReader::Read(const std::vector<std::string_view>& f, LiveTrade& t)
     // blank (no value, no refusal).
     for (const auto& [n, member] : kPriceFields) {
         const std::string_view text = FieldAt(f, size_t(n));
-        if (!ReadsAsFeedPrice(text, &(t.*member)) && !TrimCSpace(text).empty()) {
+        if (!ReadsAsFeedPrice(text, &(t.*member))) {
             t.*member = 0;
-            t.refused |= 1u << n;
+            (TrimCSpace(text).empty() ? t.blank : t.refused) |= 1u << n;
         }
     }
     for (const auto& [n, member] : kCountFields) {
         const std::string_view text = FieldAt(f, size_t(n));
-        if (!ReadsAsFeedCount(text, kMaxFeedCount, &(t.*member)) && !TrimCSpace(text).empty()) {
+        if (!ReadsAsFeedCount(text, kMaxFeedCount, &(t.*member))) {
             t.*member = 0;
-            t.refused |= 1u << n;
+            (TrimCSpace(text).empty() ? t.blank : t.refused) |= 1u << n;
         }
     }
     for (const auto& [n, member] : kIntegerFields) {
@@ -88,6 +88,8 @@ bool LiveTradeReader::Read(const std::vector<std::string_view>& f, LiveTrade& t)
         } else if (!TrimCSpace(text).empty()) {
             t.*member = -1;
             t.refused |= 1u << n;
+        } else {
+            t.blank |= 1u << n;
         }
     }
     if (t.fractionDisplayCode < 0)
@@ -102,8 +104,8 @@ bool LiveTradeReader::Read(const std::vector<std::string_view>& f, LiveTrade& t)
     if (ReadFeedTime(f[TUF::TradeTime], &time)) {
         t.hour = time.hour, t.minute = time.minute, t.second = time.second, t.microseconds = time.microseconds;
         t.timed = true;
-    } else if (!TrimCSpace(f[TUF::TradeTime]).empty()) {
-        t.refused |= 1u << TUF::TradeTime;
+    } else {
+        (TrimCSpace(f[TUF::TradeTime]).empty() ? t.blank : t.refused) |= 1u << TUF::TradeTime;
     }
     // A date that does not read is the session's day: the trade is kept.
     const std::string_view date = f[TUF::TradeDate];

@@ -34,12 +34,21 @@ struct LiveTrade {
     int tradeMarketCenter = 0, bidMarketCenter = 0, askMarketCenter = 0;
     std::string_view conditions; // hexadecimal codes; empty when refused
     uint32_t refused = 0;        // bit n: TradeUpdateField n
+    uint32_t blank = 0;          // bit n: TradeUpdateField n was empty or missing (no value)
 
     bool Refused(int field) const { return (refused >> field) & 1u; }
+    // A value that read: neither blank nor refused.
+    bool Reads(int field) const { return !(((refused | blank) >> field) & 1u); }
+    // A tick id that names a trade: an empty field, one that does not read
+    // or 0 is no id (a feed may send only the fields that changed).
+    bool HasTickId() const { return Reads(TradeUpdateField::TickId) && tickId != 0; }
+    // A day's volume that says something: a feed that counts none sends 0.
+    bool HasVolume() const { return Reads(TradeUpdateField::TotalVolume) && totalVolume != 0; }
     // A chart tick needs a time and a price; a new bar too. A trade without a
     // time is still a row (its time empty) and counts in the current bar.
     bool Timed() const { return timed; }
-    bool Priced() const { return !Refused(TradeUpdateField::TradePrice); }
+    // An empty price is none either: a trade at 0 would be a made-up price.
+    bool Priced() const { return Reads(TradeUpdateField::TradePrice); }
     bool Holds(char c) const { return contents.find(c) != std::string_view::npos; }
     // Trades that count: "C", or "E" and "O" when extended trades are kept.
     bool IsTrade(bool extended) const { return Holds('C') || (extended && (Holds('E') || Holds('O'))); }
@@ -90,7 +99,7 @@ void WidenBar(Bar& bar, double price)
 // closes the bar; a regular trade ("C") brings the day's high, low and open
 // (its own price where the feed has none yet), any other widens the bar's
 // range; the day's volume and open interest come with the line. A refused
-// value leaves the bar's own; a trade without a price changes nothing.
+// or empty value leaves the bar's own; a trade without a price changes nothing.
 template <typename Bar>
 void FoldDailyTrade(Bar& bar, const LiveTrade& t)
 {
@@ -98,11 +107,11 @@ void FoldDailyTrade(Bar& bar, const LiveTrade& t)
     if (!t.Priced())
         return;
     bar.close = t.price;
-    if (!t.Refused(TUF::TotalVolume))
+    if (t.Reads(TUF::TotalVolume))
         bar.totalVolume = t.totalVolume;
-    if (!t.Refused(TUF::OpenInterest))
+    if (t.Reads(TUF::OpenInterest))
         bar.openInterest = t.openInterest;
-    const bool range = !t.Refused(TUF::High) && !t.Refused(TUF::Low) && !t.Refused(TUF::Open);
+    const bool range = t.Reads(TUF::High) && t.Reads(TUF::Low) && t.Reads(TUF::Open);
     if (t.Holds('C') && range) {
         bar.high = t.high;
         bar.low = t.low;

@@ -30,6 +30,12 @@ void CTNSHistRequest::SetEndTime(const std::string& v) { SetUnder(m_lock, m_para
 void CTNSHistRequest::SetEndFilterTime(const std::string& v) { SetUnder(m_lock, m_params.endFilterTime, v); }
 
 std::string CTNSHistRequest::GetSymbol() const { return GetUnder(m_lock, m_params.symbol); }
+
+bool CTNSHistRequest::HasSymbol(std::string_view symbol) const
+{
+    std::lock_guard guard(m_lock);
+    return m_params.symbol == symbol;
+}
 std::string CTNSHistRequest::GetDataDirection() const { return GetUnder(m_lock, m_params.direction); }
 std::string CTNSHistRequest::GetBeginDate() const { return GetUnder(m_lock, m_params.beginDate); }
 std::string CTNSHistRequest::GetBeginTime() const { return GetUnder(m_lock, m_params.beginTime); }

@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace halv {
 
@@ -30,6 +31,8 @@ public:
     void SetEndFilterTime(const std::string& v);
 
     std::string GetSymbol() const;
+    // Whether the request is for this symbol (no copy: asked of every live line).
+    bool HasSymbol(std::string_view symbol) const;
     std::string GetDataDirection() const;
     std::string GetBeginDate() const;
     std::string GetBeginTime() const;

@@ -33,8 +33,9 @@ struct ChartSeam : ::testing::Test {
             QStringList{"--manual-clock", "--start", "2024-01-05 10:00:30", "--news-interval", "0"});
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
         lookup = std::make_unique<L1Relay>(feed->lookup);
+        level1 = std::make_unique<L1Relay>(feed->level1);
         thread = std::make_unique<CChartRequestManagerThread>();
-        thread->SetPorts(feed->level1, lookup->port());
+        thread->SetPorts(level1->port(), lookup->port());
         thread->start();
     }
     void TearDown() override
@@ -126,6 +127,7 @@ struct ChartSeam : ::testing::Test {
 
     std::unique_ptr<halvtest::TestFeed> feed;
     std::unique_ptr<L1Relay> lookup;
+    std::unique_ptr<L1Relay> level1; // can hold the thread's watches back from the feed
     std::unique_ptr<CChartRequestManagerThread> thread;
     std::vector<CChartHistRequest*> records;
     CChartHistRequest* ticks = nullptr;
@@ -154,3 +156,52 @@ TEST_F(ChartSeam, PastTheBoundTheHistoryIsAskedAgainAndEachTradeCountedOnce)
     ExpectFeedBars(shown);
 }
 
+
+// The feed sees the watch only after it made its history, and the symbol
+// trades between: those trades are in neither. The first live line shows
+// it; the record asks its history again, and its ticks are every trade once.
+TEST_F(ChartSeam, TradesBetweenTheHistoryAndALateWatchAreAskedAgain)
+{
+    // Another client watches the symbol: the feed's clock moves it.
+    auto observer = std::make_unique<CChartRequestManagerThread>();
+    observer->SetPorts(feed->level1, feed->lookup);
+    observer->start();
+    auto* watcher = new CChartHistRequest;
+    watcher->SetSymbol("IBM");
+    watcher->SetRequestType(kHTX);
+    watcher->SetMaxDatapoints(10);
+    watcher->SetDataDirection("1");
+    observer->AddRequest(watcher);
+    observer->SendHistoryRequest(watcher);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->IsComplete(); }, kLimitMs));
+    level1->holdClientLines([](std::string_view line) { return line.substr(0, 5) == "wIBM\r"; });
+    ticks = Watch(kHTX, 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks->IsComplete(); }, kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !level1->heldClientLines().empty(); }, kLimitMs));
+    const int loaded = ticks->GetRowCount();
+    ASSERT_TRUE(feed->step(20)); // trades nobody tells the record of
+    level1->holdClientLines({});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        feed->step(1);
+        return ticks->IsComplete() && ticks->GetRowCount() >= loaded + 30;
+    }, kLimitMs));
+    EXPECT_EQ(thread->HistoryGapsFilled(), 1u);
+    // The clock stands from here: the record takes every trade there is.
+    CChartHistRequest* truth = Watch(kHTX, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return truth->IsComplete(); }, kLimitMs));
+    const auto ids = [](const CChartHistRequest& r) {
+        std::vector<std::tuple<int64_t, double>> out;
+        for (int i = 0; i < r.GetRowCount(); ++i) {
+            sHIST_ROW row;
+            r.GetRow(i, row);
+            out.emplace_back(row.tickId, row.last);
+        }
+        return out;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ids(*ticks).back() == ids(*truth).back(); }, kLimitMs));
+    const auto shown = ids(*ticks), all = ids(*truth);
+    ASSERT_GE(all.size(), shown.size());
+    EXPECT_EQ(shown, decltype(all)(all.end() - ptrdiff_t(shown.size()), all.end()));
+    observer->RemoveRequest(watcher);
+    observer->Release(watcher);
+}

@@ -6,6 +6,7 @@
 #include "controls/chart/engine/chartrequestmanagerthread.h"
 #include "feedwire/exchangetime.h"
 #include "support/casename.h"
+#include "support/seamevidencecases.h"
 
 #include <gtest/gtest.h>
 
@@ -334,39 +335,93 @@ TEST_F(ChartThread, TheLastBarCountsEachTradeOfTheLoadOnce)
 }
 
 // The level-1 link can lag the history link: a trade that comes only after
-// the end line may be one the history holds. Those at or before its last row
-// are not added again; those after it are, as is one whose id (ticks) or day
-// volume (bars) does not read.
+// the end line may be one the history holds. Ticks at or before its last row
+// are not added again; bars, which carry no tick ids, take theirs from the
+// lines held while they loaded that the history holds. A trade whose id does
+// not read is added.
 TEST_F(ChartThread, TradesAfterTheEndLineThatTheHistoryHoldsAreNotAddedAgain)
 {
     CChartHistRequest ticks, bars;
     Loaded(ticks, kHTX, {"2024-01-05 10:04:57.000000,10.00,100,4900,9.9,10.1,9000,C,7,1,",
                          "2024-01-05 10:04:58.000000,11.00,100,5000,9.9,10.1,9001,C,7,1,"});
-    Loaded(bars, kHIX, {"2024-01-05 10:05:00,100.60,99.90,100.00,100.50,5000,800,"});
     ASSERT_TRUE(ticks.IsComplete());
-    ASSERT_TRUE(bars.IsComplete());
-    TradeLine t;
-    t.time = "10:04:59.000000";
     const struct {
         const char* tickId;
         const char* volume;
         const char* price;
     } lines[] = {{"9000", "4900", "10.00"}, {"9001", "5000", "11.00"}, {"9002", "5100", "12.00"},
                  {"x", "y", "13.00"}};
-    for (const auto& line : lines) {
+    TradeLine t;
+    t.time = "10:04:59.000000";
+    const auto live = [&](const auto& line) {
         t.tickId = line.tickId;
         t.volume = line.volume;
         t.price = line.price;
         Live(t);
-    }
+    };
+    // Trades 9000 and 9001 come while the bars load, and are in their history.
+    Prepare(bars, kHIX);
+    thread.AddRequest(&bars);
+    const std::string id = Send(bars);
+    live(lines[0]);
+    live(lines[1]);
+    thread.OnHistoryLine((id + ",2024-01-05 10:05:00,100.60,99.90,100.00,100.50,5000,800,").c_str());
+    thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
+    ASSERT_TRUE(bars.IsComplete());
+    for (const auto& line : lines)
+        live(line);
     ASSERT_EQ(ticks.GetRowCount(), 4);
     EXPECT_EQ(ticks.GetLastAt(2), 12.0);
     EXPECT_EQ(ticks.GetLastAt(3), 13.0);
     ASSERT_EQ(bars.GetRowCount(), 1);
     sHIST_ROW bar;
     bars.GetRow(0, bar);
-    EXPECT_EQ(bar.size, 1000) << "800 in the history, then 5100's and the unread one's";
+    EXPECT_EQ(bar.size, 1000) << "800 in the history, then 9002's and the unread one's";
     EXPECT_EQ(bar.close, 13.0);
+}
+
+// A feed may leave a trade's tick id empty or send 0 for it, and its day's
+// volume may stay, fall or be left out: after a load, none of that is
+// evidence that the history holds the trade. Each counts once in the tick
+// chart, the minute bar and the day, with extended trades off and on.
+TEST_F(ChartThread, TradesTheHistoryCannotBeShownToHoldAreAddedOnce)
+{
+    for (const halvtest::EvidenceCase& c : halvtest::EvidenceCases())
+        for (const bool extended : {false, true})
+            for (const int type : {kHTX, kHIX, kHDX}) {
+                SCOPED_TRACE(std::string(c.name) + (extended ? " extended " : " ") + std::to_string(type));
+                CChartHistRequest r;
+                Prepare(r, type, "IBM", 60);
+                r.SetEnableExtendedTrades(extended);
+                thread.AddRequest(&r);
+                const std::string id = Send(r);
+                for (const std::string& row : halvtest::EvidenceHistory(id[0]))
+                    thread.OnHistoryLine((id + "," + row).c_str());
+                thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
+                ASSERT_TRUE(r.IsComplete());
+                for (const halvtest::EvidenceTrade& t : c.trades)
+                    thread.OnLevel1Line(halvtest::EvidenceLine(t, extended ? "E" : "C").c_str());
+                sHIST_ROW row;
+                const double last = std::stod(c.trades.back().price);
+                if (type == kHTX) {
+                    ASSERT_EQ(r.GetRowCount(), halvtest::kEvidenceHistoryTicks + int(c.trades.size()));
+                    for (size_t i = 0; i < c.trades.size(); ++i)
+                        EXPECT_EQ(r.GetLastAt(halvtest::kEvidenceHistoryTicks + int(i)), std::stod(c.trades[i].price))
+                            << i;
+                } else {
+                    ASSERT_EQ(r.GetRowCount(), 1);
+                    r.GetRow(0, row);
+                    EXPECT_EQ(row.close, last);
+                    EXPECT_EQ(row.high, last);
+                    EXPECT_EQ(row.totalVolume, c.volume);
+                    const int64_t size = halvtest::kEvidenceBarSize
+                                         + halvtest::kEvidenceTradeSize * int64_t(c.trades.size());
+                    if (type == kHIX) {
+                        EXPECT_EQ(row.size, size);
+                    }
+                }
+                thread.RemoveRequest(&r);
+            }
 }
 
 // Past the bound the record asks its history again and merges the new reply
@@ -870,8 +925,8 @@ TEST_F(ChartThread, CountsPast32BitsAreKeptWholeFromHistoryAndLive)
     TradeLine t;
     t.size = "5000000003";
     std::string line = t.Text();
-    // Tick id (field 17) and open interest (field 11) past 32 bits too.
-    line.replace(line.find(",9001,"), 6, ",5000000004,");
+    // Tick id (field 17, the history's next) and open interest (field 11) past 32 bits too.
+    line.replace(line.find(",9001,"), 6, ",5000000002,");
     line.replace(line.find(",77,"), 4, ",5000000005,");
     thread.OnLevel1Line(line.c_str());
     ASSERT_EQ(ticks.GetRowCount(), 2);
@@ -880,10 +935,53 @@ TEST_F(ChartThread, CountsPast32BitsAreKeptWholeFromHistoryAndLive)
     ticks.GetRow(0, row);
     EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000000}, int64_t{5000000001}));
     ticks.GetRow(1, row);
-    EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000003}, int64_t{5000000004}));
+    EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000003}, int64_t{5000000002}));
     days.GetRow(0, row);
     EXPECT_EQ(row.openInterest, 5000000002);
     days.GetRow(1, row);
     EXPECT_EQ(row.openInterest, 5000000005);
     EXPECT_EQ(thread.RefusedRows(), 0u);
+}
+
+// The watch began after the history was made: trades 9002 and 9003 are in
+// neither. The first live trade past the history's last row shows it; the
+// record loads again for them, and every trade is a tick once, in order.
+TEST_F(ChartThread, AGapBetweenTheHistoryAndTheWatchIsAskedAgainAndFilled)
+{
+    CChartHistRequest r;
+    Loaded(r, kHTX, {"2024-01-05 10:04:57.000000,10.00,100,4900,9.9,10.1,9000,C,7,1,",
+                     "2024-01-05 10:04:58.000000,11.00,100,5000,9.9,10.1,9001,C,7,1,"});
+    ASSERT_TRUE(r.IsComplete());
+    TradeLine t;
+    t.tickId = "9004";
+    t.price = "14.00";
+    Live(t);
+    EXPECT_FALSE(r.IsComplete());
+    EXPECT_EQ(thread.HistoryGapsFilled(), 1u);
+    std::string again = Sent(Link::History).back();
+    again = again.substr(again.rfind(',') + 1);
+    again.pop_back();
+    t.tickId = "9005";
+    t.price = "15.00";
+    Live(t); // waits for the reply
+    EXPECT_EQ(r.GetRowCount(), 2);
+    for (const char* row : {"10:04:58.000000,11.00,100,5000,9.9,10.1,9001", "10:04:58.500000,12.00,100,5100,9.9,10.1,9002",
+                            "10:04:58.700000,13.00,100,5200,9.9,10.1,9003", "10:04:59.000000,14.00,100,5300,9.9,10.1,9004"})
+        thread.OnHistoryLine((again + ",2024-01-05 " + row + ",C,7,1,").c_str());
+    thread.OnHistoryLine((again + ",!ENDMSG!,").c_str());
+    ASSERT_TRUE(r.IsComplete());
+    ASSERT_EQ(r.GetRowCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(r.GetLastAt(i), 10.0 + i) << i;
+}
+
+// A line of another symbol never enters the record, whatever watch is still
+// on its way out.
+TEST_F(ChartThread, ALineOfAnotherSymbolNeverEntersTheRecord)
+{
+    CChartHistRequest r;
+    Loaded(r, kHTX, {});
+    r.SetSymbol("MSFT"); // its watch of IBM not yet taken off
+    Live(TradeLine{});
+    EXPECT_EQ(r.GetRowCount(), 0);
 }

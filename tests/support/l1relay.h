@@ -95,6 +95,20 @@ public:
         std::lock_guard lock(m_mutex);
         m_letGo = true;
     }
+    // While set, the client's lines it picks (a whole line, its end kept)
+    // are kept back from the upstream feed (a watch the feed then sees late);
+    // cleared, they follow in their order. With an upstream port only.
+    void holdClientLines(LineTest which)
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdClient = std::move(which);
+    }
+    // The client's lines kept back so far.
+    std::string heldClientLines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_clientHeld;
+    }
     // The lines kept back so far.
     std::string heldLines() const
     {
@@ -136,8 +150,13 @@ private:
                 m_toClient.clear();
             }
             if (upstream) {
-                if (!in.isEmpty()) {
-                    upstream->write(in);
+                std::string up;
+                {
+                    std::lock_guard lock(m_mutex);
+                    passClient(std::string_view(in.constData(), size_t(in.size())), up);
+                }
+                if (!up.empty()) {
+                    upstream->write(up.data(), qint64(up.size()));
                     upstream->flush();
                 }
                 upstream->waitForReadyRead(in.isEmpty() ? 5 : 1);
@@ -189,6 +208,27 @@ private:
         m_partial.erase(0, start);
     }
 
+    // Under the lock: client bytes for the upstream feed, its lines picked
+    // kept back while held (whole lines only: a line cut between reads waits).
+    void passClient(std::string_view in, std::string& up)
+    {
+        if (!m_holdClient) {
+            up += m_clientHeld;
+            up += m_clientPartial;
+            m_clientHeld.clear();
+            m_clientPartial.clear();
+            up.append(in);
+            return;
+        }
+        m_clientPartial.append(in);
+        size_t start = 0;
+        for (size_t end; (end = m_clientPartial.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string_view line(m_clientPartial.data() + start, end + 1 - start);
+            (m_holdClient(line) ? m_clientHeld : up).append(line);
+        }
+        m_clientPartial.erase(0, start);
+    }
+
     // Under the lock: answers each new key line with the acknowledgement.
     void scanForKey(std::string& out)
     {
@@ -213,4 +253,7 @@ private:
     std::string m_partial; // upstream bytes after the last whole line, while lines are looked at
     std::string m_held;    // lines kept back
     bool m_letGo = false;  // the lines kept back go with the next pass
+    LineTest m_holdClient;
+    std::string m_clientPartial; // client bytes after its last whole line, while lines are looked at
+    std::string m_clientHeld;    // client lines kept back
 };

@@ -50,6 +50,9 @@ struct Target {
     bool TakesLive() const { return complete; }
     HistorySeam* Seam() { return loading ? &seam : nullptr; }
     const HistoryMark* Mark() const { return &seam.Mark(); }
+    const HistorySeam* Loaded() const { return &seam; }
+    HistoryGap* Gap() { return &seam.Gap(); } // never armed: no watch made for a load
+    bool Refill(uint64_t) { return false; }
     std::string_view Line() const { return line; }
     bool ShowsTick(const LiveTrade& t) const { return t.IsPrint(); }
     HistoryGroup Group() const { return GroupOfType(type); }

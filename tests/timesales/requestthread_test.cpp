@@ -4,6 +4,8 @@
 #include "controls/history/historyconstants.h"
 #include "feedwire/exchangetime.h"
 #include "support/casename.h"
+#include "support/livetradelines.h"
+#include "support/seamevidencecases.h"
 #include "tnstestnames.h"
 
 #include <gtest/gtest.h>
@@ -879,28 +881,204 @@ TEST_F(SeamFixture, TradesAfterTheEndLineThatTheHistoryHoldsAreNotShownAgain)
     LiveTick(1, 100, "C", "01/08/2024");
     EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 78, kNoTickId, 1}));
 
-    // Bars by the day's volume: the bar's own trades count once.
+    // Bars carry no tick ids: the lines held while they loaded that the
+    // history holds (by the day's volume) lend theirs, and a held line sent
+    // again is no new trade. A trade after them counts, whatever its volume.
     CTNSDataStore bars;
     bars.SetSymbol("IBM");
     bars.SetInterval(60);
     thread.AddRequest(&bars);
     const std::string barId = Request(bars, kHIX);
+    const auto barTrade = [&](const char* tick, const char* volume) {
+        Level1(Q('Q', "IBM", {{2, volume}, {3, "100"}, {10, "10:00:05.000000"}, {14, "01/05/2024"},
+                              {15, "25.5"}, {17, tick}, {18, "7"}, {21, "C"}}));
+    };
+    barTrade("79", "900"); // held, and in the history
+    barTrade("80", "1000");
+    barTrade("81", "1100"); // held, after the history
     History(barId + ",2024-01-05 10:01:00,25.6,25.4,25.5,25.5,1000,300,");
     History(barId + ",!ENDMSG!,");
     ASSERT_TRUE(bars.IsComplete());
-    const auto barTrade = [&](const char* volume) {
-        Level1(Q('Q', "IBM", {{2, volume}, {3, "100"}, {10, "10:00:05.000000"}, {14, "01/05/2024"},
-                              {15, "25.5"}, {17, "80"}, {18, "7"}, {21, "C"}}));
-    };
-    barTrade("900");
-    barTrade("1000");
-    barTrade("1100");
-    barTrade("x");
+    barTrade("79", "900");
+    barTrade("80", "1000");
+    barTrade("81", "1100");
+    barTrade("82", "1100"); // the day's volume as it was
+    barTrade("", "900");    // no id, and the volume corrected down
+    barTrade("x", "y");
     TNS_TRADE_RECORD bar;
     ASSERT_EQ(bars.GetRowCount(), 1);
     bars.GetRow(0, bar);
-    EXPECT_EQ(bar.size, 500) << "300 in the history, then 1100's and the unread one's";
-    EXPECT_EQ(bar.totalVolume, 1100) << "a refused volume leaves the bar's own";
+    EXPECT_EQ(bar.size, 700) << "300 in the history, then 81's, 82's, the one of no id and the unread one's";
+    EXPECT_EQ(bar.totalVolume, 900) << "the feed's correction; a refused volume leaves the bar's own";
+    thread.RemoveRequest(&bars);
+}
+
+// A feed may leave a trade's tick id empty or send 0 for it, and its day's
+// volume may stay, fall or be left out: after a load, none of that is
+// evidence that the history holds the trade. Each is shown once as a tick,
+// in the minute bar and in the day, with extended trades off and on.
+TEST_F(ThreadFixture, TradesTheHistoryCannotBeShownToHoldAreShownOnce)
+{
+    for (const halvtest::EvidenceCase& c : halvtest::EvidenceCases())
+        for (const bool extended : {false, true})
+            for (const int type : {kHTX, kHIX, kHDX}) {
+                SCOPED_TRACE(std::string(c.name) + (extended ? " extended " : " ") + std::to_string(type));
+                CTNSDataStore store;
+                store.SetSymbol("IBM");
+                store.SetInterval(60);
+                store.SetMaxDatapoints(10);
+                store.SetDataDirection("1");
+                store.SetExtendedTrades(extended);
+                thread.AddRequest(&store);
+                const std::string id = Request(store, type);
+                for (const std::string& row : halvtest::EvidenceHistory(id[0]))
+                    History(id + "," + row);
+                History(id + ",!ENDMSG!,");
+                ASSERT_TRUE(store.IsComplete());
+                for (const halvtest::EvidenceTrade& t : c.trades)
+                    Level1(halvtest::EvidenceLine(t, extended ? "E" : "C"));
+                TNS_TRADE_RECORD r;
+                const double last = std::stod(c.trades.back().price);
+                if (type == kHTX) {
+                    ASSERT_EQ(store.GetRowCount(), halvtest::kEvidenceHistoryTicks + int(c.trades.size()));
+                    for (size_t i = 0; i < c.trades.size(); ++i) {
+                        store.GetRow(halvtest::kEvidenceHistoryTicks + int(i), r);
+                        EXPECT_EQ(r.price, std::stod(c.trades[i].price)) << i;
+                    }
+                } else {
+                    ASSERT_EQ(store.GetRowCount(), 1);
+                    store.GetRow(0, r);
+                    EXPECT_EQ(r.close, last);
+                    EXPECT_EQ(r.high, last);
+                    EXPECT_EQ(r.totalVolume, c.volume);
+                    const int64_t size = halvtest::kEvidenceBarSize
+                                         + halvtest::kEvidenceTradeSize * int64_t(c.trades.size());
+                    if (type == kHIX) {
+                        EXPECT_EQ(r.size, size);
+                    }
+                }
+                thread.RemoveRequest(&store);
+            }
+}
+
+// Quote changes from a feed that sends only the fields that changed carry no
+// tick id and no day's volume: no evidence that the history holds them.
+// Each is a row, held while the history loads or after its end line.
+TEST_F(SeamFixture, QuoteChangesWithoutATickIdOrVolumeAreEveryOneShown)
+{
+    store.SetQuoteUpdates(true);
+    Watch(kHTX);
+    const auto quote = [&](const char* contents, const char* bid) {
+        Level1(Q('Q', "IBM", {{6, bid}, {7, "25.6"}, {8, "3"}, {9, "4"}, {10, "10:00:05.000000"},
+                              {14, "01/05/2024"}, {19, "8"}, {20, "9"}, {21, contents}}));
+    };
+    quote("b", "25.40"); // while it loads
+    HistoryTick(76, 900);
+    HistoryTick(77, 1000);
+    History(id + ",!ENDMSG!,");
+    quote("a", "25.41");
+    quote("ba", "25.42");
+    quote("b", "25.40"); // the same as the held one, to the letter: a quote may come back
+    ASSERT_EQ(store.GetRowCount(), 6);
+    std::vector<std::string> conditions;
+    for (int i = 2; i < 6; ++i) {
+        TNS_TRADE_RECORD r;
+        store.GetRow(i, r);
+        conditions.push_back(r.tradeConditions);
+    }
+    EXPECT_EQ(conditions, (std::vector<std::string>{"BID", "ASK", "BID/ASK", "BID"}));
+}
+
+// A tick id is evidence only against the history's last: one that goes back
+// but stays after it is shown; a new day's ids and volume start again. A
+// history without tick ids places nothing: every live trade is shown.
+TEST_F(SeamFixture, TicksArePlacedByTheirIdsAlone)
+{
+    Watch(kHTX);
+    HistoryTick(76, 900);
+    HistoryTick(77, 1000);
+    History(id + ",!ENDMSG!,");
+    LiveTick(78, 1100); // the next: the watch missed nothing
+    LiveTick(80, 1200);
+    LiveTick(79, 1300); // goes back, after the history
+    LiveTick(77, 1400); // the history's own
+    LiveTick(1, 100, "C", "01/06/2024");
+    LiveTick(2, 200, "C", "01/06/2024");
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 78, 80, 79, 1, 2}));
+
+    id = Request(store, kHTX);
+    History(id + ",2024-01-05 10:00:01.000250,25.45,100,900,25.4,25.5,,C,7,1,");
+    History(id + ",2024-01-05 10:00:02.000250,25.45,100,1000,25.4,25.5,0,C,7,1,");
+    History(id + ",!ENDMSG!,");
+    const int loaded = store.GetRowCount();
+    LiveTick(1, 900);
+    LiveTick(0, 1000);
+    EXPECT_EQ(store.GetRowCount(), loaded + 2);
+}
+
+// A symbol that counts no volume (its day's volume always 0): nothing says
+// its bar holds a trade, held while it loaded or after: each counts once.
+TEST_F(SeamFixture, BarsOfASymbolThatCountsNoVolumeTakeEveryTrade)
+{
+    Watch(kHIX);
+    LiveTick(80, 0);
+    History(id + ",2024-01-05 10:01:00,25.6,25.4,25.5,25.5,0,300,");
+    History(id + ",!ENDMSG!,");
+    LiveTick(81, 0);
+    LiveTick(82, 0);
+    ASSERT_EQ(store.GetRowCount(), 1);
+    TNS_TRADE_RECORD bar;
+    store.GetRow(0, bar);
+    EXPECT_EQ(bar.size, 600);
+}
+
+// Every field of a trade line empty in turn (a feed may send only those that
+// changed) after a load: the trade is a tick row, and counts once in the
+// minute bar unless it lacks its price (no place in a bar); one without a
+// date is the session's, in a bar of that day.
+TEST_F(ThreadFixture, ATradeWithAnyFieldEmptyIsShownOnce)
+{
+    CTNSDataStore ticks, bars;
+    for (CTNSDataStore* store : {&ticks, &bars}) {
+        store->SetSymbol("IBM");
+        store->SetInterval(60);
+        store->SetMaxDatapoints(10);
+        store->SetDataDirection("1");
+        thread.AddRequest(store);
+        const std::string id = Request(*store, store == &ticks ? kHTX : kHIX);
+        for (const std::string& row : halvtest::EvidenceHistory(id[0]))
+            History(id + "," + row);
+        History(id + ",!ENDMSG!,");
+        ASSERT_TRUE(store->IsComplete());
+    }
+    std::vector<int> fields;
+    for (int n = 2; n <= 22; ++n)
+        if (n != 14 && n != 21) // the date last; a line without contents is no trade
+            fields.push_back(n);
+    fields.push_back(14);
+    int rows = halvtest::kEvidenceHistoryTicks;
+    int64_t size = halvtest::kEvidenceBarSize;
+    for (const int n : fields) {
+        SCOPED_TRACE(n);
+        auto f = halvtest::GoodTradeFields(); // 01/05/2024 10:04:59, the day's volume 5000
+        f[17] = "1030"; // the history's next: the watch missed nothing
+        f[size_t(n)] = "";
+        Level1(halvtest::TradeLineOf(f));
+        EXPECT_EQ(ticks.GetRowCount(), ++rows);
+        // Without a date it is the session's: a bar of that day, or this one.
+        ASSERT_EQ(bars.GetRowCount(), 1 + (n == 14 && bars.GetRowCount() > 1));
+        int64_t sizes = 0;
+        for (int i = 0; i < bars.GetRowCount(); ++i) {
+            TNS_TRADE_RECORD bar;
+            bars.GetRow(i, bar);
+            sizes += bar.size;
+            if (i == 0)
+                EXPECT_EQ(bar.totalVolume, 5000);
+        }
+        size += n == 3 || n == 15 ? 0 : 100;
+        EXPECT_EQ(sizes, size);
+    }
+    thread.RemoveRequest(&ticks);
     thread.RemoveRequest(&bars);
 }
 
@@ -1085,7 +1263,8 @@ TEST_F(SeamFixture, AReplyAskedAgainThatBeginsTooLateIsAskedAgainForMore)
     EXPECT_EQ(TickIds(), every);
 
     // Falling short every time: asked again up to the bound, then the last
-    // reply is taken with its gap, and the log says so.
+    // reply is taken with its gap, and the log and the store say so (the
+    // window's status shows it) until the next request.
     id = Request(store, kHTX);
     HistoryTick(90, 2000);
     for (int tick = 91; tick <= 93; ++tick)
@@ -1101,10 +1280,14 @@ TEST_F(SeamFixture, AReplyAskedAgainThatBeginsTooLateIsAskedAgainForMore)
     EXPECT_EQ(thread.HistoriesAskedAgain(), first + history::kReaskLimit);
     id = newId();
     HistoryTick(300, 6000);
+    EXPECT_FALSE(store.HasHistoryGap());
     History(id + ",!ENDMSG!,");
     EXPECT_TRUE(store.IsComplete());
+    EXPECT_TRUE(store.HasHistoryGap());
     EXPECT_EQ(thread.HistoriesAskedAgain(), first + history::kReaskLimit);
     EXPECT_EQ(TickIds().back(), 300u);
+    Request(store, kHTX);
+    EXPECT_FALSE(store.HasHistoryGap());
 }
 
 // Quote changes have no id to place them among the rows of a reply asked
@@ -1137,4 +1320,113 @@ TEST_F(SeamFixture, PastTheBoundOnlyTheQuoteChangesOfTheLoadAskedAgainAreShown)
     TNS_TRADE_RECORD quote;
     store.GetRow(4, quote);
     EXPECT_EQ(quote.tradeConditions, "BID");
+}
+
+// The watch is asked before the history: queued in that order before the
+// links are up, the watch goes out first.
+TEST_F(ThreadFixture, AWatchAskedBeforeAHistoryGoesOutBeforeIt)
+{
+    CTNSDataStore store;
+    store.SetSymbol("IBM");
+    store.SetMaxDatapoints(10);
+    store.SetDataDirection("1");
+    thread.AddRequest(&store);
+    Request(store, kHTX);
+    std::vector<std::pair<Link, std::string>> sent;
+    thread.SetSender([&](Link link, std::string_view text) { sent.emplace_back(link, std::string(text)); });
+    thread.RemoveRequest(&store); // what waits goes out with it
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], std::make_pair(Link::Level1, std::string("wIBM\r\n")));
+    EXPECT_EQ(sent[1].first, Link::Level1);
+    EXPECT_EQ(sent[2].first, Link::History);
+}
+
+namespace {
+
+// The request line of the last history write, without its protocol line and id.
+std::string LastRequest(const CTNSRequestManagerThread& thread)
+{
+    std::string write = thread.PendingWrites(Link::History).back();
+    write = write.substr(write.find('\n') + 1);
+    return write.substr(0, write.rfind(','));
+}
+
+std::string LastId(const CTNSRequestManagerThread& thread)
+{
+    std::string line = thread.PendingWrites(Link::History).back();
+    line.pop_back();
+    return line.substr(line.rfind(',') + 1);
+}
+
+} // namespace
+
+// The watch began after its history was made: trades 78 and 79 are in
+// neither. The first live line past the history's last row shows it, at the
+// end line or after it; the history is asked again for them, and every trade
+// is shown once, in order, the lines that came meanwhile after them.
+TEST_F(SeamFixture, AGapBetweenTheHistoryAndTheWatchIsAskedAgainAndFilled)
+{
+    store.SetDataDirection("1");
+    store.SetMaxDatapoints(2);
+    store.SetQuoteUpdates(true);
+    Watch(kHTX);
+    HistoryTick(76, 900);
+    HistoryTick(77, 1000);
+    LiveTick(80, 1300);
+    History(id + ",!ENDMSG!,");
+    EXPECT_FALSE(store.IsComplete()) << "asked again for what the watch missed";
+    EXPECT_EQ(thread.HistoryGapsFilled(), 1u);
+    EXPECT_EQ(LastRequest(thread), "HTX,IBM,4,1") << "two more than asked";
+    id = LastId(thread);
+    LiveTick(81, 1400);
+    for (int tick = 76; tick <= 81; ++tick) // from a row shown: it reaches back
+        HistoryTick(tick, 100 * (tick - 67));
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 78, 79, 80, 81}));
+
+    // A new load whose first live line comes after its end line: a quote
+    // change of the last trade shows, one of a trade not told asks again.
+    thread.RemoveRequest(&store);
+    store.ResetData();
+    Watch(kHTX);
+    HistoryTick(80, 1300);
+    HistoryTick(81, 1400);
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    LiveTick(80, 1300); // the history holds it: not shown again
+    LiveTick(81, 1400, "b");
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{80, 81, 81}));
+    LiveTick(83, 1600, "a");
+    EXPECT_FALSE(store.IsComplete());
+    EXPECT_EQ(thread.HistoryGapsFilled(), 2u);
+    id = LastId(thread);
+    LiveTick(84, 1700);
+    for (int tick = 80; tick <= 83; ++tick)
+        HistoryTick(tick, 100 * (tick - 67));
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{80, 81, 81, 82, 83, 83, 84}));
+    TNS_TRADE_RECORD quote;
+    store.GetRow(5, quote);
+    EXPECT_EQ(quote.tradeConditions, "ASK");
+    // Judged once: a later gap of the same watch is no seam.
+    LiveTick(90, 2300);
+    EXPECT_TRUE(store.IsComplete());
+    EXPECT_EQ(thread.HistoryGapsFilled(), 2u);
+}
+
+// A store whose symbol changed never takes a line of the symbol it left,
+// whatever watch is still on its way out.
+TEST_F(SeamFixture, ALineOfAnotherSymbolNeverEntersTheStore)
+{
+    Watch(kHTX);
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    store.SetSymbol("MSFT"); // its watch of IBM not yet taken off
+    LiveTick(78, 1100);
+    EXPECT_EQ(store.GetRowCount(), 0);
+    thread.RemoveRequest(&store);
+    EXPECT_EQ(thread.WatchCount("IBM"), 0) << "taken off wherever it was";
+    EXPECT_EQ(thread.PendingWrites(Link::Level1).back(), "rIBM\r\n");
 }

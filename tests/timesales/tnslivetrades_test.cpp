@@ -139,3 +139,56 @@ TEST_F(TNSLiveTrades, ATradeWhoseTimeDoesNotReadIsARowWithAnEmptyTime)
     const QString path = halvtest::outputDir() + QStringLiteral("/tns-live-trades-without-a-time.png");
     EXPECT_TRUE(window.host.grab().save(path, "PNG"));
 }
+
+// After the load, a feed that sends only the fields that changed: trades
+// whose tick id is empty or 0 and quote changes without a tick id or a day's
+// volume, all of the history's own day. None is evidence that the history
+// holds the line: each is a row.
+TEST_F(TNSLiveTrades, LinesWithoutATickIdOrVolumeAreShownAfterTheLoad)
+{
+    CTNSDataStore* store = window.list->Store();
+    store->SetQuoteUpdates(true);
+    const uint64_t before = store->GetAppendCount();
+    const struct {
+        const char* tickId;
+        const char* contents;
+        const char* price;
+    } sent[] = {{"", "C", "101.00"}, {"0", "C", "101.10"}, {"", "b", ""}, {"", "a", ""}, {"", "ba", ""},
+                {"999999", "C", "110.00"}};
+    std::string lines = "T,20261216 15:35:00\n";
+    for (const auto& l : sent) {
+        auto f = halvtest::GoodTradeFields();
+        f[14] = "12/16/2026";
+        f[10] = "15:34:00.000000";
+        f[2] = ""; // the day's volume
+        f[17] = l.tickId;
+        f[21] = l.contents;
+        f[15] = l.price;
+        if (!*l.price)
+            f[3] = f[18] = f[22] = ""; // a quote change: no trade's size, market or conditions
+        lines += halvtest::TradeLineOf(f) + "\n";
+    }
+    level1.sendToClient(lines);
+    const int price = window.column("Price");
+    ASSERT_GE(price, 0);
+    const uint64_t rows = std::size(sent);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window.list->OnTimer();
+            return store->GetAppendCount() >= before + rows
+                   && window.list->Grid()->GetItemText(1, price).toDouble() == 110.0;
+        },
+        halvtest::TnsWindowHost::kLimitMs))
+        << "rows taken: " << store->GetAppendCount() - before;
+    EXPECT_EQ(store->GetAppendCount(), before + rows);
+    const auto cell = [&](size_t newest, const char* title) {
+        return window.list->Grid()->GetItemText(int(newest), window.column(title)).toStdString();
+    };
+    EXPECT_EQ(std::stod(cell(6, "Price")), 101.0);
+    EXPECT_EQ(std::stod(cell(5, "Price")), 101.1);
+    EXPECT_EQ(cell(4, "Trade Conditions"), "BID");
+    EXPECT_EQ(cell(3, "Trade Conditions"), "ASK");
+    EXPECT_EQ(cell(2, "Trade Conditions"), "BID/ASK");
+    const QString path = halvtest::outputDir() + QStringLiteral("/tns-live-lines-without-a-tick-id.png");
+    EXPECT_TRUE(window.host.grab().save(path, "PNG"));
+}

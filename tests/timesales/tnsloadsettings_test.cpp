@@ -9,10 +9,12 @@
 #include "controls/timesales/pages/generalpage.h"
 #include "controls/timesales/window/listdlg.h"
 #include "controls/timesales/window/settingspropsheet.h"
+#include "controls/timesales/window/tnswindowconstants.h"
 #include "controls/history/pages/generalpagemodel.h"
 
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
+#include "platform/hostedcontrol.h"
 #include "support/casename.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -21,8 +23,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,3 +214,77 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"Minute",
                      [](CGeneralPage& g) { g.findChild<QComboBox*>("229")->setCurrentIndex(history::kMinute); }}),
     halvtest::CaseName());
+
+namespace {
+
+// A window whose loads wait until the test lets the feed's replies go.
+struct TnsLoadHeld : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        Corewell::IsSuiteRunning(0);
+    }
+    // The window takes commands and typing: no load holds it.
+    ::testing::AssertionResult Usable() const
+    {
+        CListDlg* list = window.list;
+        if (list->IsBusy())
+            return ::testing::AssertionFailure() << "still loading";
+        for (const char* bar : {"213", "232"})
+            if (!list->findChild<QToolBar*>(QString::fromLatin1(bar))->isEnabled())
+                return ::testing::AssertionFailure() << "toolbar " << bar << " disabled";
+        if (!list->SymbolBox()->isEnabled() || !list->Command(ID_GET_DATA)->isEnabled())
+            return ::testing::AssertionFailure() << "symbol box or Get Data disabled";
+        return ::testing::AssertionSuccess();
+    }
+    void Type(const QString& symbol)
+    {
+        QLineEdit* edit = window.list->SymbolBox()->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, symbol);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process,
+                            {"--manual-clock", "--start", "2024-01-05 10:00:00", "--news-interval", "0",
+                             "--hold-history"}};
+    halvtest::TnsWindowHost window;
+};
+
+} // namespace
+
+// The settings' OK asks a running load again; with a symbol the window
+// refuses (or none), no load runs after it, and the window is free again.
+TEST_F(TnsLoadHeld, ARefusedSymbolWhileALoadRunsLeavesTheWindowUsable)
+{
+    ASSERT_TRUE(window.open(QStringLiteral("IBM"), false));
+    CListDlg* list = window.list;
+    for (const char* text : {"IB,M", "IB M", "IB\x01M", ""}) {
+        SCOPED_TRACE(text);
+        Type(QStringLiteral("IBM"));
+        ASSERT_TRUE(list->IsBusy());
+        list->SymbolBox()->setEditText(QString::fromLatin1(text));
+        ASSERT_TRUE(list->OnSettings([](CSettingsPropSheet&) { return IDOK; }));
+        EXPECT_TRUE(Usable());
+        EXPECT_TRUE(list->Symbol().isEmpty());
+    }
+}
+
+// A symbol the host sets while a load runs is loaded as a typed one is: the
+// running load is dropped, and the rows below the box are the new symbol's.
+TEST_F(TnsLoadHeld, AHostsSymbolWhileALoadRunsIsLoaded)
+{
+    ASSERT_TRUE(window.open(QStringLiteral("IBM"), false));
+    CListDlg* list = window.list;
+    ASSERT_TRUE(list->IsBusy());
+    window.ctrl->putProperty(kDispStockSymbol, QStringLiteral("MSFT"));
+    EXPECT_EQ(list->SymbolText(), QStringLiteral("MSFT"));
+    EXPECT_EQ(list->Symbol(), QStringLiteral("MSFT"));
+    EXPECT_TRUE(list->IsBusy());
+    ASSERT_TRUE(feed.releaseHistory());
+    ASSERT_TRUE(window.waitLoaded()) << list->StatusText(0).toStdString();
+    EXPECT_TRUE(list->StatusText(1).contains("(MSFT)")) << list->StatusText(1).toStdString();
+    EXPECT_EQ(list->Store()->GetSymbol(), "MSFT");
+    EXPECT_GT(list->Store()->GetRowCount(), 0);
+    EXPECT_TRUE(Usable());
+}

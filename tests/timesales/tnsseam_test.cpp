@@ -285,3 +285,41 @@ TEST_P(TNSSeamRunning, PastTheBoundEveryTradeOfTheFeedOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ticks, TNSSeamRunning, ::testing::Values(10, 100, 1000));
+
+// The feed sees the watch only after it made the history, and the symbol
+// trades between: those trades are in neither. The first live line shows
+// it; the store asks its history again, and every trade is shown once.
+struct TNSSeamLateWatch : TNSSeam {
+    TNSSeamLateWatch() { relayLevel1 = true; }
+};
+
+TEST_F(TNSSeamLateWatch, TradesBetweenTheHistoryAndALateWatchAreAskedAgain)
+{
+    // Another client watches the symbol: the feed's clock moves it.
+    CTNSDataStore watcher;
+    CTNSRequestManagerThread observer;
+    observer.SetNameSource(&names);
+    observer.SetPorts(feed->level1, feed->lookup);
+    observer.start();
+    Prepare(watcher, 10);
+    observer.AddRequest(&watcher);
+    observer.SendHistoryRequest(&watcher);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.IsComplete(); }, kLimitMs));
+    level1->holdClientLines([](std::string_view line) { return line.substr(0, 5) == "wIBM\r"; });
+    Watch(store, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.IsComplete(); }, kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !level1->heldClientLines().empty(); }, kLimitMs));
+    const uint64_t loaded = store.GetAppendCount();
+    ASSERT_TRUE(feed->step(20)); // trades nobody is told of
+    level1->holdClientLines({});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        feed->step(1);
+        return store.IsComplete() && store.GetAppendCount() >= loaded + 30;
+    }, kLimitMs));
+    EXPECT_EQ(thread.HistoryGapsFilled(), 1u);
+    // The clock stands from here: the store takes every trade there is.
+    const std::vector<Tick> feedTicks = FeedFrom({Ticks(store).front()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ticks(store).size() >= feedTicks.size(); }, kLimitMs));
+    EXPECT_EQ(Ticks(store), feedTicks);
+    observer.RemoveRequest(&watcher);
+}

@@ -191,6 +191,8 @@ void CChartRequestManagerThread::Run(Command& c)
     case Command::Add:
         m_symbols[c.symbol].push_back({c.record, c.number, {}});
         m_symbols[c.symbol].back().seam.SetLimit(m_seamLimit.load());
+        // A new watch: it may begin after the history it goes with was made.
+        m_symbols[c.symbol].back().seam.Gap().Arm(m_symbols[c.symbol].back().seam.Limit());
         Write(Link::Level1, "w" + c.symbol + "\r\n");
         break;
     case Command::Remove: Unwatch(c.symbol, c.record, false); break;
@@ -393,12 +395,16 @@ struct CChartRequestManagerThread::LiveTarget {
     Watch& watch;
     std::string_view line;
 
+    HistoryGap* Gap() { return &watch.seam.Gap(); }
+    bool Refill(uint64_t missing) { return thread.Refill(r, watch, missing); }
+
     bool ExchangeFormat() const { return r.GetUseExchangeFormat(); }
     void SetDisplayCode(int code) { r.SetPriceFormatCode(code); }
     bool TakesLive() { return r.IsComplete() && r.OpenEndedLocked(); }
     // A line that comes while the history loads waits for its end.
     HistorySeam* Seam() { return !r.IsComplete() && r.OpenEndedLocked() ? &watch.seam : nullptr; }
     const HistoryMark* Mark() const { return &watch.seam.Mark(); }
+    const HistorySeam* Loaded() const { return &watch.seam; }
     std::string_view Line() const { return line; }
     // A tick is a price at a time: a trade without a price has no place
     // among them, nor does a quote change.
@@ -425,6 +431,9 @@ void CChartRequestManagerThread::HandleLevel1(Watch& watch, char kind, const std
     std::lock_guard guard(r.m_lock);
     if (r.m_watchTicket != watch.ticket)
         return; // removed since; its command is on its way
+    // A line of another symbol never enters the record.
+    if (r.m_params.symbol != Level1Symbol(line))
+        return;
     LiveTarget target{*this, r, watch, line};
     m_dispatch.Dispatch(target, kind, f, trade);
 }
@@ -464,8 +473,40 @@ void CChartRequestManagerThread::Refuse(std::string_view line)
                   line.data());
 }
 
+uint64_t CChartRequestManagerThread::AskAgain(CChartHistRequest& r, uint64_t number, const HistoryRequestParams& params)
+{
+    const uint64_t again = NextNumber();
+    {
+        std::lock_guard guard(r.m_lock);
+        if (number == 0 || r.m_requestNumber != number)
+            return 0; // an earlier request's end: not this one's
+        r.m_requestNumber = again;
+    }
+    m_byNumber[again] = &r;
+    m_numberOf[&r] = again;
+    std::string text(kSetProtocolLine);
+    text += FormatHistoryRequest(params, again);
+    Write(Link::History, std::move(text));
+    return again;
+}
+
+bool CChartRequestManagerThread::Refill(CChartHistRequest& r, Watch& watch, uint64_t missing)
+{
+    const uint64_t number = r.m_requestNumber;
+    const auto ask = [&](const HistoryRequestParams& params) { return AskAgain(r, number, params); };
+    if (!m_reask.AfterGap({&watch.seam}, r.GetRequestParams(), watch.seam.Gap().Shown(), missing, m_marks, ask))
+        return false;
+    r.SetComplete(false);
+    return true;
+}
+
 void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t number, const HistoryMarks::Ended& ended)
 {
+    {
+        std::lock_guard guard(r.m_lock);
+        if (r.m_requestNumber != number)
+            return; // an earlier request's end: its watch may be the next one's
+    }
     std::vector<Watch*> watches;
     std::vector<HistorySeam*> seams;
     for (auto& [symbol, list] : m_symbols)
@@ -474,23 +515,20 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
                 watches.push_back(&watch);
                 seams.push_back(&watch.seam);
             }
-    const auto ask = [&](const HistoryRequestParams& params) -> uint64_t {
-        const uint64_t again = NextNumber();
-        {
-            std::lock_guard guard(r.m_lock);
-            if (r.m_requestNumber != number)
-                return 0; // an earlier request's end: not this one's
-            r.m_requestNumber = again;
-        }
-        m_byNumber[again] = &r;
-        m_numberOf[&r] = again;
-        std::string text(kSetProtocolLine);
-        text += FormatHistoryRequest(params, again);
-        Write(Link::History, std::move(text));
-        return again;
-    };
-    if (m_reask.AfterLoss(seams, r.GetRequestParams(), ended, m_marks, ask))
+    const auto ask = [&](const HistoryRequestParams& params) { return AskAgain(r, number, params); };
+    const HistoryRequestParams params = r.GetRequestParams();
+    // A first reply: did its watch begin after it was made?
+    uint64_t missing = 0;
+    if (!ended.reach)
+        for (Watch* watch : watches)
+            missing = std::max(missing, watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, true));
+    if (missing != 0 && m_reask.AfterGap(seams, params, ended.mark, missing, m_marks, ask))
         return;
+    if (m_reask.AfterLoss(seams, params, ended, m_marks, ask))
+        return;
+    if (ended.reach) // taken: its rows are shown
+        for (Watch* watch : watches)
+            watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, false);
     {
         std::lock_guard guard(r.m_lock);
         if (r.m_requestNumber != number)
@@ -511,7 +549,7 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
             if (record.m_watchTicket != watch->ticket)
                 break; // removed since; its command is on its way
             LiveTarget target{*this, record, *watch, line};
-            m_dispatch.DispatchHeld(target, kind, m_level1Fields, traded ? &m_trade : nullptr, ended.mark);
+            m_dispatch.DispatchHeld(target, kind, m_level1Fields, traded ? &m_trade : nullptr, watch->seam.Mark());
         }
 }
 

@@ -71,6 +71,9 @@ public:
     // Histories asked again because more live lines came while they loaded
     // than the bound holds.
     uint64_t HistoriesAskedAgain() const { return m_reask.Count(); }
+    // Of them, those asked again for trades made between a history and its
+    // watch (a gap at the seam).
+    uint64_t HistoryGapsFilled() const { return m_reask.Gaps(); }
 
 signals:
     void LinkLost();
@@ -120,6 +123,12 @@ private:
     // At a history's end line: applies the lines held meanwhile that the
     // history does not hold, or asks again when more came than were held.
     void EndHistory(CChartHistRequest& r, uint64_t number, const HistoryMarks::Ended& ended);
+    // Sends the record's request again under a new number; 0 when number is
+    // no longer its request's (a later one went out, or it was removed).
+    uint64_t AskAgain(CChartHistRequest& r, uint64_t number, const HistoryRequestParams& params);
+    // Under the record's lock: a gap found after its end line; it loads
+    // again. False when its request was dropped meanwhile.
+    bool Refill(CChartHistRequest& r, Watch& watch, uint64_t missing);
 
     std::atomic<bool> m_linkLost{false};
     std::atomic<int> m_quietSeconds{0};

@@ -199,11 +199,13 @@ void CChartDlg::OnProgress()
             m_manager.RedrawAll(m_view.GetScroll().position);
             m_lastDropped = extent.dropped;
         }
-    } else {
+    } else if (m_firstCompletionPending) {
         drawn();
         if (!m_link.IsStale() && idle)
             SetStatus(0, QString::fromLatin1(kProgress[size_t(m_settings.dataType)]).arg(rows));
     }
+    // Else a history asked again after its end (trades between it and the
+    // watch): what it adds is drawn once it is in, as live rows are.
     if (showAvailable && !m_link.IsStale() && idle)
         SetStatus(0, QString::fromLatin1(kAvailable).arg(rows).arg(m_view.GetDisplayedCount()));
     UpdateZoomButtons();

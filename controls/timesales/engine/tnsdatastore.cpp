@@ -727,6 +727,18 @@ void CTNSDataStore::SetFeedError(std::string text)
     m_feedError = std::move(text);
 }
 
+bool CTNSDataStore::HasHistoryGap() const
+{
+    std::lock_guard guard(m_lock);
+    return m_historyGap;
+}
+
+void CTNSDataStore::SetHistoryGap(bool on)
+{
+    std::lock_guard guard(m_lock);
+    m_historyGap = on;
+}
+
 size_t CTNSDataStore::RowBytes() const
 {
     std::lock_guard guard(m_lock);

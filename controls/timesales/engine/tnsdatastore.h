@@ -116,6 +116,11 @@ public:
     // when it sent none; emptied when the next request goes out.
     std::string GetFeedError() const;
     void SetFeedError(std::string text);
+    // Whether the history, asked again after lost live lines, still began
+    // after the rows shown on its last try: trades between them may be
+    // missing. Cleared when the next request goes out.
+    bool HasHistoryGap() const;
+    void SetHistoryGap(bool on);
     int GetPriceDisplayCode() const;
     void SetPriceDisplayCode(int code);
     bool GetExchangeFormat() const;
@@ -172,6 +177,7 @@ private:
     bool m_filtering = false;
     bool m_complete = false;
     std::string m_feedError;
+    bool m_historyGap = false;
     int m_displayCode = kDefaultDisplayCode;
     bool m_exchangeFormat = false;
     bool m_owned = true;

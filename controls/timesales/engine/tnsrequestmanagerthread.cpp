@@ -149,6 +149,7 @@ void CTNSRequestManagerThread::SendHistoryRequest(CTNSDataStore* store)
     }
     store->SetComplete(false);
     store->SetFeedError({});
+    store->SetHistoryGap(false);
     // A new reply: names that could not be fetched for the last may be tried once more.
     m_names->Retry();
     Ask(store, params);
@@ -174,6 +175,8 @@ void CTNSRequestManagerThread::AddRequest(CTNSDataStore* store)
         std::lock_guard guard(m_mapLock);
         Watch& watch = m_symbols[symbol].emplace_back(Watch{store, {}});
         watch.seam.SetLimit(m_seamLimit.load());
+        // A new watch: it may begin after the history it goes with was made.
+        watch.seam.Gap().Arm(watch.seam.Limit());
     }
     QueueWrite(Link::Level1, "w" + symbol + "\r\n");
 }
@@ -182,23 +185,26 @@ void CTNSRequestManagerThread::RemoveRequest(CTNSDataStore* store)
 {
     if (!store)
         return;
-    const std::string symbol = store->GetSymbol();
-    if (symbol.empty())
-        return;
+    std::vector<std::string> unwatched;
     {
         std::lock_guard guard(m_mapLock);
-        auto it = m_symbols.find(symbol);
-        if (it == m_symbols.end())
-            return;
-        auto& list = it->second;
-        auto entry = std::find_if(list.begin(), list.end(), [store](const Watch& w) { return w.store == store; });
-        if (entry != list.end())
-            list.erase(entry);
-        if (!list.empty())
-            return;
-        m_symbols.erase(it);
+        // Wherever it is watched: its symbol may have changed since.
+        for (auto it = m_symbols.begin(); it != m_symbols.end();) {
+            auto& list = it->second;
+            auto entry = std::find_if(list.begin(), list.end(), [store](const Watch& w) { return w.store == store; });
+            const bool found = entry != list.end();
+            if (found)
+                list.erase(entry);
+            if (found && list.empty()) {
+                unwatched.push_back(it->first);
+                it = m_symbols.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-    QueueWrite(Link::Level1, "r" + symbol + "\r\n");
+    for (const std::string& symbol : unwatched)
+        QueueWrite(Link::Level1, "r" + symbol + "\r\n");
 }
 
 QString CTNSRequestManagerThread::GetColumnTitle(const CTNSDataStore* store, int displayedColumn) const
@@ -354,16 +360,27 @@ struct CTNSRequestManagerThread::LiveTarget {
 
     CTNSRequestManagerThread& thread;
     CTNSDataStore& store;
-    HistorySeam* seam; // where a line waits while the history loads; none on a replay
+    HistorySeam* seam; // where a line waits while the history loads
     std::string_view line;
+    bool symbol;       // the line is of the store's symbol: no other enters its rows
     int lastIndex = -1;
 
     bool ExchangeFormat() const { return store.GetExchangeFormat(); }
-    void SetDisplayCode(int code) { store.SetPriceDisplayCode(code); }
-    bool TakesLive() { return store.IsOwned() && store.IsOpenEnded() && store.IsComplete(); }
+    void SetDisplayCode(int code)
+    {
+        if (symbol)
+            store.SetPriceDisplayCode(code);
+    }
+    bool TakesLive() { return symbol && store.IsOwned() && store.IsOpenEnded() && store.IsComplete(); }
     // A line that comes while the history loads waits for its end.
-    HistorySeam* Seam() { return store.IsOwned() && store.IsOpenEnded() && !store.IsComplete() ? seam : nullptr; }
+    HistorySeam* Seam()
+    {
+        return symbol && store.IsOwned() && store.IsOpenEnded() && !store.IsComplete() ? seam : nullptr;
+    }
     const HistoryMark* Mark() const { return seam ? &seam->Mark() : nullptr; }
+    HistoryGap* Gap() { return seam ? &seam->Gap() : nullptr; }
+    bool Refill(uint64_t missing) { return seam && thread.Refill(&store, *seam, missing); }
+    const HistorySeam* Loaded() const { return seam; }
     std::string_view Line() const { return line; }
     bool ShowsTick(const LiveTrade& t) const { return CTNSRequestManagerThread::ShowsTick(store, t); }
     HistoryGroup Group() const { return GroupOfType(store.GetRequestType()); }
@@ -395,6 +412,8 @@ void CTNSRequestManagerThread::OnLevel1Line(const char* text)
         return;
     }
     const std::string_view symbol = Level1Symbol(line);
+    // Before the map's: a gap at a seam asks the history again.
+    std::lock_guard registryGuard(CTNSStoreRegistry::Instance().Lock());
     std::lock_guard guard(m_mapLock);
     auto it = m_symbols.find(std::string(symbol));
     if (it == m_symbols.end()) {
@@ -410,7 +429,7 @@ void CTNSRequestManagerThread::OnLevel1Line(const char* text)
         m_trades.Report(m_trade);
     }
     for (Watch& watch : it->second) {
-        LiveTarget target{*this, *watch.store, &watch.seam, line};
+        LiveTarget target{*this, *watch.store, &watch.seam, line, watch.store->HasSymbol(symbol)};
         m_dispatch.Dispatch(target, kind, f, traded ? &m_trade : nullptr);
     }
 }
@@ -441,7 +460,7 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const LiveTrade& t
     const auto price = [&t](int n, double value) { return t.Refused(n) ? kNoTradePrice : value; };
     r.info.assign(t.contents);
     if (trade) {
-        r.price = price(TUF::TradePrice, t.price);
+        r.price = t.Priced() ? t.price : kNoTradePrice;
         r.size = count(TUF::TradeSize, t.size);
         MarketName(t.tradeMarketCenter, r.marketCenter);
         ConditionNames(t.conditions, r.tradeConditions);
@@ -475,6 +494,18 @@ void CTNSRequestManagerThread::Refuse(const std::string& symbol)
                   symbol.c_str(), static_cast<unsigned long long>(m_refusedRows.load()));
 }
 
+bool CTNSRequestManagerThread::Refill(CTNSDataStore* store, HistorySeam& seam, uint64_t missing)
+{
+    // A request the window dropped is its own to start again.
+    if (!CTNSStoreRegistry::Instance().Registered(store))
+        return false;
+    const auto ask = [this, store](const HistoryRequestParams& params) { return Ask(store, params); };
+    if (!m_reask.AfterGap({&seam}, store->GetRequestParams(), seam.Gap().Shown(), missing, m_marks, ask))
+        return false;
+    store->SetComplete(false);
+    return true;
+}
+
 void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMarks::Ended& ended)
 {
     const std::string symbol = store->GetSymbol();
@@ -489,8 +520,21 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
                 seams.push_back(&watch.seam);
             }
     const auto ask = [this, store](const HistoryRequestParams& params) { return Ask(store, params); };
-    if (m_reask.AfterLoss(seams, store->GetRequestParams(), ended, m_marks, ask))
+    const HistoryRequestParams params = store->GetRequestParams();
+    // A first reply: did its watch begin after it was made?
+    uint64_t missing = 0;
+    if (!ended.reach)
+        for (Watch* watch : watches)
+            missing = std::max(missing, watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, true));
+    if (missing != 0 && m_reask.AfterGap(seams, params, ended.mark, missing, m_marks, ask))
         return;
+    if (m_reask.AfterLoss(seams, params, ended, m_marks, ask))
+        return;
+    if (ended.reach) // taken: its rows are shown
+        for (Watch* watch : watches)
+            watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, false);
+    if (ended.reach && ended.reach->gap)
+        store->SetHistoryGap(true);
     store->SetComplete(true);
     for (Watch* watch : watches)
         watch->seam.SetMark(ended.mark);
@@ -501,8 +545,10 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
             const char kind = line[0];
             // Refused values were counted and said when the line came.
             const bool traded = (kind == 'Q' || kind == 'P') && m_trades.Read(f, m_trade);
-            LiveTarget target{*this, *store, nullptr, line};
-            m_dispatch.DispatchHeld(target, kind, f, traded ? &m_trade : nullptr, ended.mark);
+            // Held lines are of the store's symbol; one that shows a gap
+            // holds the rest again.
+            LiveTarget target{*this, *store, &watch->seam, line, true};
+            m_dispatch.DispatchHeld(target, kind, f, traded ? &m_trade : nullptr, watch->seam.Mark());
         }
 }
 

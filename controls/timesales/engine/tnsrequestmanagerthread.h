@@ -80,6 +80,9 @@ public:
     // Histories asked again because more live lines came while they loaded
     // than the bound holds.
     uint64_t HistoriesAskedAgain() const { return m_reask.Count(); }
+    // Of them, those asked again for trades made between a history and its
+    // watch (a gap at the seam).
+    uint64_t HistoryGapsFilled() const { return m_reask.Gaps(); }
 
 protected:
     int exitInstance(int exitCode) override;
@@ -102,6 +105,9 @@ private:
     void EndHistory(CTNSDataStore* store, const HistoryMarks::Ended& ended);
     // Sends the store's request under a new number.
     uint64_t Ask(CTNSDataStore* store, const HistoryRequestParams& params);
+    // Under the registry's and the map's locks: a gap found after the store's
+    // end line; it loads again. False when its request was dropped meanwhile.
+    bool Refill(CTNSDataStore* store, HistorySeam& seam, uint64_t missing);
     // Whether a live trade or quote change makes a row of the store's ticks.
     static bool ShowsTick(const CTNSDataStore& store, const LiveTrade& t);
     // A row of the store's ticks; the dispatch asks ShowsTick first.

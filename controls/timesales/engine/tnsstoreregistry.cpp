@@ -54,6 +54,12 @@ void CTNSStoreRegistry::Unregister(CTNSDataStore* store)
     store->m_requestThread = nullptr;
 }
 
+bool CTNSStoreRegistry::Registered(const CTNSDataStore* store) const
+{
+    std::lock_guard guard(m_lock);
+    return store->m_requestNumber != 0;
+}
+
 size_t CTNSStoreRegistry::Size() const
 {
     std::lock_guard guard(m_lock);

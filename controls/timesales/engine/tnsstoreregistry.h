@@ -28,6 +28,8 @@ public:
     // Under Lock(); null for a number of no live request.
     CTNSDataStore* Find(uint64_t number) const;
     void Unregister(CTNSDataStore* store);
+    // Whether the store has a request number (its request was not dropped).
+    bool Registered(const CTNSDataStore* store) const;
     size_t Size() const;
 
     // The window is done with its store (and has removed it from the symbol

@@ -51,6 +51,9 @@ public:
 
     Hwnd hwnd() const { return m_window.hwnd(); }
     void OnGetData();
+    // The host's symbol (StockSymbol), put into the box: loaded as a typed
+    // one is, also while a load runs (which is dropped).
+    void OnHostSymbol();
     // Print (206): the list through the print dialog; Save to File (205):
     // the shown rows as a delimited file.
     void OnPrint();

@@ -61,15 +61,37 @@ void CListDlg::OnGetData()
     StartRequest();
 }
 
+void CListDlg::OnHostSymbol()
+{
+    // As a typed symbol with Enter, also while a load runs: that load is
+    // dropped, and the rows below the box are the new symbol's.
+    if (m_store)
+        StartRequest();
+}
+
 void CListDlg::StartRequest()
 {
     if (!m_store)
         return;
+    const QString symbol = SymbolText();
+    if (!symbol.isEmpty() && m_newsOpened) {
+        CNewsLauncher launcher;
+        if (!launcher.ChangeNewsSymbol(QString::fromLatin1(kNewsName), symbol)) {
+            // Nothing changes: a load that runs goes on and ends as it would.
+            Dialogs::messageBox(this, QStringLiteral("Failed to Start News Application"), QString(), MB_ICONSTOP);
+            return;
+        }
+    }
     m_window.killTimer(kTimerId);
     // A load still running ends here: no line of its reply reaches the rows
     // of the next one, and its posted end no longer counts.
     CTNSStoreRegistry::Instance().Unregister(m_store);
     ++m_load;
+    // The old watch goes before the rows: no live line of it reaches the
+    // emptied store, and none of any symbol until the next history's end.
+    if (m_thread)
+        m_thread->RemoveRequest(m_store);
+    m_store->SetComplete(false);
     m_store->ResetData();
     m_store->SetViewOffset(-1);
     m_shownRows = 0;
@@ -78,43 +100,26 @@ void CListDlg::StartRequest()
     m_store->SetFilter(FilterColumnsStd(), m_filterOperators, FilterValuesStd(), m_filterAll, false);
     Command(ID_FILTER)->setChecked(false);
     m_grid->SetRowCount(1);
-    const QString symbol = SymbolText();
-    if (symbol.isEmpty()) {
-        // A load dropped for nothing to ask (a host emptied the box) has ended.
+    const QString previous = m_symbol;
+    m_symbol = symbol;
+    // A load dropped for nothing to ask (a host emptied the box) or a symbol
+    // refused: no load runs, and the window is free again.
+    const auto dropped = [this](const QString& status) {
+        if (!status.isEmpty())
+            SetStatus(0, status);
+        m_symbol.clear();
         if (std::exchange(m_busy, false))
             EnableControls(true);
-        return;
-    }
-    if (m_newsOpened) {
-        CNewsLauncher launcher;
-        if (!launcher.ChangeNewsSymbol(QString::fromLatin1(kNewsName), symbol)) {
-            Dialogs::messageBox(this, QStringLiteral("Failed to Start News Application"), QString(), MB_ICONSTOP);
-            return;
-        }
-    }
+    };
+    if (symbol.isEmpty())
+        return dropped({});
+    if (symbol.contains(QLatin1Char(',')))
+        return dropped(QString::fromLatin1(kNoCommas));
+    if (!IsSafeFeedSymbol(symbol.toStdString()))
+        return dropped(QString::fromLatin1(kUnsafeFeedSymbolText));
+    if (!IsFeedSymbol(symbol.toStdString()))
+        return dropped(QString::fromLatin1(kInvalidFeedSymbolText).arg(symbol));
     m_busy = true;
-    const QString previous = m_symbol;
-    if (!m_symbol.isEmpty() && m_thread)
-        m_thread->RemoveRequest(m_store);
-    m_symbol = symbol;
-    if (symbol.contains(QLatin1Char(','))) {
-        SetStatus(0, QString::fromLatin1(kNoCommas));
-        m_busy = false;
-        m_symbol.clear();
-        return;
-    }
-    if (!IsSafeFeedSymbol(symbol.toStdString())) {
-        SetStatus(0, QString::fromLatin1(kUnsafeFeedSymbolText));
-        m_busy = false;
-        m_symbol.clear();
-        return;
-    }
-    if (!IsFeedSymbol(symbol.toStdString())) {
-        SetStatus(0, QString::fromLatin1(kInvalidFeedSymbolText).arg(symbol));
-        m_busy = false;
-        m_symbol.clear();
-        return;
-    }
     m_store->SetSymbol(symbol.toStdString());
     if (m_thread)
         m_thread->AddRequest(m_store);
@@ -177,7 +182,10 @@ void CListDlg::OnTimer()
     const int rows = m_store->GetRowCount();
     const bool stale = m_thread && m_thread->LinkState().IsStale();
     if (!m_store->IsComplete() && !stale) {
-        SetStatus(0, QString::fromLatin1(kProgress[m_dataType]).arg(rows));
+        // A loaded list whose history is asked again (trades between it and
+        // its watch) keeps its status until they are in.
+        if (m_busy)
+            SetStatus(0, QString::fromLatin1(kProgress[m_dataType]).arg(rows));
         return;
     }
     const std::string refused = m_store->GetFeedError();
@@ -185,13 +193,17 @@ void CListDlg::OnTimer()
         SetStatus(0, m_linkText = m_thread->LinkState().StatusText());
     else if (!refused.empty())
         SetStatus(0, QString::fromLatin1(kFeedRefused).arg(m_symbol, QString::fromStdString(refused)));
-    else if (m_thread && m_thread->MarketState().IsClosed())
+    else {
         // Trades after the close are extended ones: hidden ones would leave the list still without a word.
-        SetStatus(0, QString::fromLatin1(m_store->GetExtendedTrades() ? kClosedDisplaying : kClosedExtendedHidden)
-                         .arg(MarketSessionState::ClosedText())
-                         .arg(rows));
-    else
-        SetStatus(0, QString::fromLatin1(kDisplaying).arg(rows));
+        QString text = m_thread && m_thread->MarketState().IsClosed()
+                           ? QString::fromLatin1(m_store->GetExtendedTrades() ? kClosedDisplaying : kClosedExtendedHidden)
+                                 .arg(MarketSessionState::ClosedText())
+                                 .arg(rows)
+                           : QString::fromLatin1(kDisplaying).arg(rows);
+        if (m_store->HasHistoryGap())
+            text += QString::fromLatin1(kHistoryGap);
+        SetStatus(0, text);
+    }
     // Scrolled away from the top, the view stays still until the user is back.
     if (m_grid->GetScrollPos(SB_VERT) == 0) {
         m_store->SetViewOffset(-1);

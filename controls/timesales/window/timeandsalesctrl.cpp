@@ -96,7 +96,7 @@ void CTimeAndSalesCtrl::OnStockSymbolChanged()
     if (m_list->GetResizeParentWindow())
         m_list->ApplyWindowPlacement();
     if (!symbol.trimmed().isEmpty())
-        m_list->OnGetData();
+        m_list->OnHostSymbol();
 }
 
 bool CTimeAndSalesCtrl::GetResizeParentWindow() const

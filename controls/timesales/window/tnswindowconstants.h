@@ -28,6 +28,9 @@ inline constexpr char kNoCommas[] = "Symbols cannot contain any commas.";
 // %1 the symbol, %2 the feed's error reply.
 inline constexpr char kFeedRefused[] = "No data for %1: the feed answered \"%2\".";
 inline constexpr char kDisplaying[] = "Displaying %1 datapoints.";
+// After the text of the rows shown, when the history asked again still did
+// not meet the live rows.
+inline constexpr char kHistoryGap[] = " Trades between the history and the live ones may be missing.";
 // While the market is closed: %1 the closed text, %2 the rows. Trades after
 // the close are extended ones, so a list that hides them says so.
 inline constexpr char kClosedDisplaying[] = "%1: displaying %2 datapoints.";
