@@ -857,6 +857,8 @@ TEST(Tallybar, APortfoliosOwnCloseQuestionEndedByAnEndKeepsTheChange)
         QPointer<CPopupDialog> window;
         bool barFinished = false;
         bool closeAllAsked = false;
+        bool typed = false; // the new name typed; the editor commits it on a later turn
+        bool closing = false;
         int asked = 0;
         const auto answer = [&](const DialogRecord& box) -> int {
             if (box.text.endsWith(QStringLiteral("Would you like to close all open windows?"))) {
@@ -894,9 +896,12 @@ TEST(Tallybar, APortfoliosOwnCloseQuestionEndedByAnEndKeepsTheChange)
             if (!bar)
                 return;
             if (!window) {
-                if (asked > 0) { // the window went after the close-all
+                if (closing) { // the window went: after the close-all, the user ends the bar
                     steps.stop();
-                    bar->OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+                    if (asked == 0)
+                        ADD_FAILURE() << "the changed portfolio closed without asking";
+                    if (!barFinished)
+                        bar->OnCommand(CBriskovAppBar::ID_EXIT_BAR);
                     return;
                 }
                 if (!bar->IsFeedReady())
@@ -911,7 +916,7 @@ TEST(Tallybar, APortfoliosOwnCloseQuestionEndedByAnEndKeepsTheChange)
                 }
                 return;
             }
-            if (asked > 0)
+            if (asked > 0 || closing)
                 return;
             QTreeWidget* tree = nullptr;
             for (QTreeWidget* t : window->findChildren<QTreeWidget*>())
@@ -919,6 +924,14 @@ TEST(Tallybar, APortfoliosOwnCloseQuestionEndedByAnEndKeepsTheChange)
                     tree = t;
             if (!tree || tree->topLevelItemCount() == 0)
                 return; // its file is still being read
+            if (typed) {
+                // Closed by its user once the new name is the portfolio's.
+                if (tree->findChild<QLineEdit*>() || tree->topLevelItem(0)->text(0) != QStringLiteral("Renamed"))
+                    return;
+                closing = true;
+                QMetaObject::invokeMethod(window, [&] { window->close(); }, Qt::QueuedConnection);
+                return;
+            }
             steps.stop();
             // Its tree's menu on the portfolio, and "Edit Ledgera Name".
             emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
@@ -937,9 +950,8 @@ TEST(Tallybar, APortfoliosOwnCloseQuestionEndedByAnEndKeepsTheChange)
             }
             editor->setText(QStringLiteral("Renamed"));
             QTest::keyClick(editor, Qt::Key_Return);
-            QMetaObject::invokeMethod(window, [&] { window->close(); }, Qt::QueuedConnection);
-            if (end == End::LostFeedCloseAll)
-                steps.start(20); // to end the bar once the window went
+            typed = true;
+            steps.start(20);
         });
         steps.start(20);
         // Should the end fail, the run must not hold the test.
@@ -957,7 +969,8 @@ TEST(Tallybar, APortfoliosOwnCloseQuestionEndedByAnEndKeepsTheChange)
             BarRun app;
             EXPECT_FALSE(app.InitInstance());
         }
-        ASSERT_FALSE(stuck) << "the program did not end";
+        ASSERT_FALSE(stuck) << "the program did not end; asked " << asked << ", window " << !window.isNull()
+                            << ", boxes " << script.shown(DialogKind::MessageBox).size();
         EXPECT_EQ(runningBar(), nullptr);
         EXPECT_TRUE(window.isNull()) << "the program ended with the window still there";
         QStringList boxes;
