@@ -94,4 +94,24 @@ bool HistoryReask::AfterGap(const std::vector<HistorySeam*>& seams, const Histor
     return true;
 }
 
+
+bool HistoryReask::AtEnd(const std::vector<HistorySeam*>& seams, const HistoryRequestParams& params,
+                         const HistoryMarks::Ended& ended, HistoryMarks& marks, const Ask& ask)
+{
+    const HistoryGroup group = GroupOfType(params.type);
+    // A first reply: did its watch begin after it was made?
+    uint64_t missing = 0;
+    if (!ended.reach)
+        for (HistorySeam* seam : seams)
+            missing = std::max(missing, seam->Gap().AtEnd(group, ended.mark, true));
+    if (missing != 0 && AfterGap(seams, params, ended.mark, missing, marks, ask))
+        return true;
+    if (AfterLoss(seams, params, ended, marks, ask))
+        return true;
+    if (ended.reach) // taken: its rows are shown
+        for (HistorySeam* seam : seams)
+            seam->Gap().AtEnd(group, ended.mark, false);
+    return false;
+}
+
 } // namespace halv

@@ -47,6 +47,13 @@ public:
     // its lines go: the reply holds them). False when it did not ask (ask gave 0).
     bool AfterGap(const std::vector<HistorySeam*>& seams, const HistoryRequestParams& params,
                   const HistoryMark& mark, uint64_t missing, HistoryMarks& marks, const Ask& ask);
+    // The step at a history's end line that both request threads take: a
+    // first reply whose watch began after it asks again for the gap (AfterGap),
+    // a seam that lost lines asks again (AfterLoss); a reply taken tells the
+    // seams' gaps its rows are shown. False when the reply is the caller's to
+    // apply with the held lines.
+    bool AtEnd(const std::vector<HistorySeam*>& seams, const HistoryRequestParams& params,
+               const HistoryMarks::Ended& ended, HistoryMarks& marks, const Ask& ask);
     // Histories asked again; from any thread.
     uint64_t Count() const { return m_count.load(); }
     // Of them, those asked again for a gap at the seam.

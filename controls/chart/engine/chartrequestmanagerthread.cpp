@@ -517,18 +517,8 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
             }
     const auto ask = [&](const HistoryRequestParams& params) { return AskAgain(r, number, params); };
     const HistoryRequestParams params = r.GetRequestParams();
-    // A first reply: did its watch begin after it was made?
-    uint64_t missing = 0;
-    if (!ended.reach)
-        for (Watch* watch : watches)
-            missing = std::max(missing, watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, true));
-    if (missing != 0 && m_reask.AfterGap(seams, params, ended.mark, missing, m_marks, ask))
+    if (m_reask.AtEnd(seams, params, ended, m_marks, ask))
         return;
-    if (m_reask.AfterLoss(seams, params, ended, m_marks, ask))
-        return;
-    if (ended.reach) // taken: its rows are shown
-        for (Watch* watch : watches)
-            watch->seam.Gap().AtEnd(GroupOfType(params.type), ended.mark, false);
     {
         std::lock_guard guard(r.m_lock);
         if (r.m_requestNumber != number)
