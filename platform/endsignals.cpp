@@ -60,9 +60,14 @@ EndSignals::~EndSignals()
 {
     if (!m_notifier)
         return;
+    // Once a signal began the end, the next one joins it: ignored while the
+    // process finishes ending, never the default that kills it mid-save.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     for (int i = 0; i < kSignalCount; ++i)
         if (std::exchange(g_caught[i], false))
-            ::sigaction(kSignals[i], &g_before[i], nullptr);
+            ::sigaction(kSignals[i], m_received != 0 ? &ignore : &g_before[i], nullptr);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

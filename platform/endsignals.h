@@ -18,7 +18,8 @@ namespace halv {
 class EndSignals : public QObject {
 public:
     // Catches SIGTERM, SIGINT and SIGHUP until this goes (those not ignored
-    // when it came: a program started with nohup keeps SIGHUP ignored); at one of them,
+    // when it came: a program started with nohup keeps SIGHUP ignored), and
+    // leaves them ignored then once one came; at one of them,
     // QCoreApplication::exit(status) once the event loop runs.
     explicit EndSignals(int status = 0, QObject* parent = nullptr);
     // Calls onSignal with the first of them once the event loop runs, and
