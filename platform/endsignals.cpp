@@ -24,6 +24,10 @@ struct sigaction g_before[kSignalCount];
 // Which of them this took over: one ignored at the start (nohup, a shell's
 // background job) stays ignored and is not given back.
 bool g_caught[kSignalCount] = {};
+// Which of them a catcher left ignored after an end it began: the next
+// catcher (a program that runs again in the same process, a test) takes
+// them again, and gives back what the first one found.
+bool g_leftIgnored[kSignalCount] = {};
 
 void Caught(int signal)
 {
@@ -46,6 +50,10 @@ EndSignals::EndSignals(int status, QObject* parent) : QObject(parent), m_status(
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < kSignalCount; ++i) {
+        if (std::exchange(g_leftIgnored[i], false)) {
+            g_caught[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+            continue;
+        }
         g_caught[i] = ::sigaction(kSignals[i], nullptr, &g_before[i]) == 0 && g_before[i].sa_handler != SIG_IGN
                       && ::sigaction(kSignals[i], &action, nullptr) == 0;
     }
@@ -66,8 +74,10 @@ EndSignals::~EndSignals()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (int i = 0; i < kSignalCount; ++i)
-        if (std::exchange(g_caught[i], false))
-            ::sigaction(kSignals[i], m_received != 0 ? &ignore : &g_before[i], nullptr);
+        if (std::exchange(g_caught[i], false)) {
+            g_leftIgnored[i] = m_received != 0;
+            ::sigaction(kSignals[i], g_leftIgnored[i] ? &ignore : &g_before[i], nullptr);
+        }
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

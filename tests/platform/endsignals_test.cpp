@@ -53,6 +53,15 @@ TEST(EndSignals, AfterAnEndBeganASecondSignalFindsThemIgnoredNotTheDefault)
     catcher.reset();
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         EXPECT_EQ(HandlerOf(signal), SIG_IGN) << signal;
+    // A program run again in the same process takes them again, and gives
+    // back the default it first found.
+    {
+        EndSignals again([](int) {});
+        EXPECT_NE(HandlerOf(SIGTERM), SIG_IGN);
+        EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
+    }
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        EXPECT_EQ(HandlerOf(signal), SIG_DFL) << signal;
 }
 
 // Without a signal its catcher gives the handling back as it found it.
